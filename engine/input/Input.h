@@ -1,0 +1,82 @@
+// Touches and the primary pointer, in screen pixels of the logical screen
+// with the origin at the bottom-left and y up.
+//
+// Sources (SDL events, scripted touches) report raw finger events at any
+// time; the world's Input phase turns them into this frame's touches:
+//  - a touch is Began for exactly one frame, even when it went down and up
+//    between two frames (its Ended then shows in the next frame);
+//  - an Ended or Canceled touch still counts in touchCount() during its last frame;
+//  - Moved when the position changed since the last frame, else Stationary;
+//  - index 0 is the oldest finger still down.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace eng {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position;
+    Vec2 deltaPosition;
+    Vec2 rawPosition;  // where the finger went down
+    TouchPhase phase = TouchPhase::Began;
+    float deltaTime = 0;
+    int tapCount = 1;
+};
+
+struct Input {
+    static int touchCount();
+    static Touch GetTouch(int index);  // index in [0, touchCount()); out of range returns a default touch
+    static const std::vector<Touch>& touches();
+    // The primary pointer mirrors touch 0: down in the frame touch 0 began.
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonUp(int button);
+    static Vec3 mousePosition();
+    // Esc on desktop, the back key on a phone: true in the frame it was pressed.
+    static bool backPressed();
+};
+
+struct Screen {
+    static int width();   // logical pixels (1080)
+    static int height();  // logical pixels (1920)
+    static float dpi();
+};
+
+// Raw events from a platform source or a script; thread: main.
+class InputSystem {
+public:
+    static InputSystem& instance();
+    void FingerDown(int fingerId, Vec2 screenPos);
+    void FingerMove(int fingerId, Vec2 screenPos);
+    void FingerUp(int fingerId, Vec2 screenPos);
+    void FingerCancel(int fingerId);
+    void CancelAll();
+    void PressBack();
+    // Builds this frame's touches from the events since the last call.
+    void Sample(float deltaTime);
+    void Reset();
+
+    void SetScreenSize(int w, int h);
+    int screenWidth() const { return screenW_; }
+    int screenHeight() const { return screenH_; }
+
+private:
+    friend struct Input;
+    struct Finger;
+    struct Event;
+    InputSystem();
+    std::vector<Touch> touches_;
+    std::vector<Event>* events_;
+    std::vector<Finger>* fingers_;
+    Vec3 mousePos_;
+    bool mouseDown_ = false, mouseHeld_ = false, mouseUp_ = false;
+    bool back_ = false, backPending_ = false;
+    int screenW_ = 1080, screenH_ = 1920;
+};
+
+}  // namespace eng
