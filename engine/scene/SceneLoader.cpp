@@ -70,6 +70,13 @@ constexpr std::initializer_list<const char*> kTopKeys = {"objects"};
 constexpr std::initializer_list<const char*> kObjectKeys = {"name", "id", "tag", "layer", "active", "transform", "components", "children"};
 constexpr std::initializer_list<const char*> kComponentKeys = {"type", "enabled", "id", "fields"};
 
+// Templates being loaded, outermost first: a template naming one of them
+// (directly or through others) would never finish loading.
+std::vector<std::pair<const World*, std::string>>& TemplateChain() {
+    static std::vector<std::pair<const World*, std::string>> chain;
+    return chain;
+}
+
 class Builder {
 public:
     Builder(World& world, std::string file, const SceneLoadOptions& options)
@@ -285,12 +292,29 @@ private:
             return it == ids_.end() ? nullptr : it->second.object;
         };
         ctx.loadTemplate = [this](const std::string& path, std::string& error) -> GameObject* {
+            const std::string key = TemplateCache::NormalisePath(path);
+            std::string chain;
+            bool cycle = false;
+            for (const auto& [w, p] : TemplateChain()) {
+                if (w != &world_) continue;
+                chain += p + " -> ";
+                cycle = cycle || p == key;
+            }
+            if (cycle) {
+                error = "the template refers to itself (" + chain + key + ")";
+                return nullptr;
+            }
             return TemplateCache::Get(world_, path, error);
         };
         for (const Pending& p : pending_) {
             ctx.errors.clear();
             ctx.path.clear();
-            ReadFields(p.target->type(), p.fields, SelfOf(*p.target), ctx);
+            try {
+                ReadFields(p.target->type(), p.fields, SelfOf(*p.target), ctx);
+            } catch (const std::exception& ex) {
+                // A property setter of the class refused the value.
+                ctx.Fail(std::string("setting the value failed: ") + ex.what());
+            }
             for (auto& e : ctx.errors) Error(p.objectPath, p.component, e.path, std::move(e.message));
         }
     }
@@ -383,6 +407,14 @@ SceneLoadResult SceneLoader::Load(const std::string& path, World& world, const S
         r.errors.push_back({path, {}, {}, {}, error});
         return r;
     }
+    if (!options.isTemplate) return LoadText(text, path, world, options);
+    const std::string key = TemplateCache::NormalisePath(path);
+    struct ChainEntry {
+        ChainEntry(const World* w, std::string p) { TemplateChain().emplace_back(w, std::move(p)); }
+        ~ChainEntry() { TemplateChain().pop_back(); }
+        ChainEntry(const ChainEntry&) = delete;
+        ChainEntry& operator=(const ChainEntry&) = delete;
+    } entry(&world, key.empty() ? path : key);
     return LoadText(text, path, world, options);
 }
 

@@ -1,6 +1,5 @@
 #include "engine/scene/TemplateCache.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -11,12 +10,12 @@ namespace eng {
 namespace {
 
 // Loading happens on the main thread; templates may name other templates,
-// so Get is re-entered while a file is being loaded.
+// so Get is re-entered while a file is being loaded (the loader refuses
+// cycles before they get here).
 struct CacheState {
     // Keyed by world and normalised path. A world that goes away frees the
     // objects, so its entries read as null and are dropped on the next miss.
     std::map<std::pair<const World*, std::string>, Ref<GameObject>> entries;
-    std::vector<std::pair<const World*, std::string>> loading;  // the chain being loaded
 };
 
 CacheState& state() {
@@ -50,21 +49,13 @@ GameObject* TemplateCache::Get(World& world, const std::string& path, std::vecto
         if (GameObject* go = it->second.get()) return go;
         s.entries.erase(it);
     }
-    if (std::find(s.loading.begin(), s.loading.end(), id) != s.loading.end()) {
-        std::string chain;
-        for (const auto& l : s.loading)
-            if (l.first == &world) chain += l.second + " -> ";
-        return fail("the template refers to itself (" + chain + key + ")");
-    }
     // Drop entries of worlds that are gone.
     for (auto it = s.entries.begin(); it != s.entries.end();) {
         if (!it->second) it = s.entries.erase(it);
         else ++it;
     }
 
-    s.loading.push_back(id);
     SceneLoadResult r = SceneLoader::LoadTemplate(key, world);
-    s.loading.pop_back();
     if (!r.ok()) {
         if (errors) errors->insert(errors->end(), r.errors.begin(), r.errors.end());
         return nullptr;
