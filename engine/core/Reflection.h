@@ -309,7 +309,9 @@ public:                                                                         
     void Self::Reflect([[maybe_unused]] ::eng::TypeBuilder<Self>& r)
 
 // ---------------------------------------------------------------------------
-// Enumerations with names: ENG_ENUM(Ns::Type::Kind, A, B, C) at global scope.
+// Enumerations with names: ENG_ENUM(Ns::Type::Kind, A, B, C) at global scope,
+// in the header next to the enum, so that every file reflecting the enum sees
+// the names (ValueTypeOf<E> would otherwise differ between files).
 
 template <class E> struct EnumTraits;  // specialised by ENG_ENUM
 

@@ -1,7 +1,5 @@
 #include "support/SceneTestTypes.h"
 
-ENG_ENUM(scenetest::Mode, Idle, Spin, Bounce)
-
 namespace scenetest {
 
 std::vector<std::string>& CallLog() {

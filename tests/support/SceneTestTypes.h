@@ -96,3 +96,6 @@ public:
 };
 
 }  // namespace scenetest
+
+// In the header, next to the enum: every file that reflects a Mode must see the names.
+ENG_ENUM(scenetest::Mode, Idle, Spin, Bounce)
