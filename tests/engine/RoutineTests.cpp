@@ -446,6 +446,17 @@ TEST_F(RoutineTest, ExceptionIsLoggedAndEndsTheRoutineIncludingItsOuterOne) {
     Frames(1);
     EXPECT_TRUE(log.ContainsError("gears jammed"));
     EXPECT_EQ(destroyed, 4);
+
+    auto badCondition = [](int* destroyed) -> Routine {
+        FrameSentinel s{destroyed};
+        co_await WaitUntil{[]() -> bool { throw std::runtime_error("sensor broken"); }};
+        Mark("never");
+    };
+    log.Clear();
+    host->StartCoroutine(badCondition(&destroyed));
+    Frames(2);
+    EXPECT_TRUE(log.ContainsError("sensor broken"));
+    EXPECT_EQ(destroyed, 5);
     EXPECT_TRUE(g_log.empty());
     EXPECT_EQ(world.routines().liveCount(), 0u);
 }
