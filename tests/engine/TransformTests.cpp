@@ -62,6 +62,8 @@ TEST_F(TransformTest, LocalEulerReadsBackExactlyNormalised) {
         {{0, 0, 360}, {0, 0, 0}},     {{0, 0, 725}, {0, 0, 5}},    {{720, 1080, 750}, {0, 0, 30}},
         {{0, 0, -1e-7f}, {0, 0, 0}},  {{45, 0, 0}, {45, 0, 0}},    {{10, 20, 30}, {10, 20, 30}},
         {{-10, -20, -30}, {350, 340, 330}},
+        // Through the float quaternion alone these read 1.9999999 and 7.9999995.
+        {{0, 0, 2}, {0, 0, 2}},       {{8, 0, 0}, {8, 0, 0}},
     };
     Transform& t = Make("A");
     for (const Case& c : cases) {
@@ -77,6 +79,8 @@ TEST_F(TransformTest, LocalEulerReadsBackExactlyNormalised) {
     }
     t.setLocalEulerAngles({0, 0, 90});
     EXPECT_EQ(static_cast<int>(t.localEulerAngles().z), 90);  // not 89
+    t.setLocalEulerAngles({0, 0, 2});
+    EXPECT_EQ(static_cast<int>(t.localEulerAngles().z), 2);  // not 1
 }
 
 TEST_F(TransformTest, EulerFromQuaternionWhenHintIsStale) {
@@ -101,6 +105,8 @@ TEST_F(TransformTest, WorldEulerUnderRotatedParent) {
     Transform& child = Make("C", &parent);
     parent.setLocalEulerAngles({0, 0, 30});
 
+    child.setEulerAngles({0, 0, 2});
+    EXPECT_EQ(child.eulerAngles().z, 2.f);
     child.setEulerAngles({0, 0, 90});
     EXPECT_EQ(child.eulerAngles().z, 90.f);
     ExpectAngles(child.localEulerAngles(), {0, 0, 60});
