@@ -9,6 +9,7 @@
 #define PP_HAS_APPLICATION 1
 #endif
 #include "engine/core/Log.h"
+#include "engine/core/RoutineClock.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/Input.h"
 
@@ -289,7 +290,7 @@ void World::ProcessDestroys() {
         for (auto it = destroys_.begin(); it != destroys_.end();) {
             auto l = it->life.lock();
             if (!l || !l->object) { it = destroys_.erase(it); continue; }
-            if (it->at <= clock_.time) {
+            if (it->at <= clock_.time + detail::kDeadlineSlack) {  // same slack as timed waits
                 due.push_back(l->object);
                 it = destroys_.erase(it);
             } else {
@@ -457,12 +458,14 @@ void World::Tick(double realDeltaSeconds) {
     if (realDeltaSeconds < 0) realDeltaSeconds = 0;
     c.frameCount++;
     c.realtime += realDeltaSeconds;
-    const float udt = static_cast<float>(std::min<double>(realDeltaSeconds, c.maximumDeltaTime));
-    c.unscaledDeltaTime = udt;
+    // Clocks add up in double precision so that whole frames sum to exact-looking
+    // times (30 frames of 1/60 s read back as 0.5f); scripts see floats.
+    const double udt = std::min<double>(realDeltaSeconds, c.maximumDeltaTime);
+    c.unscaledDeltaTime = static_cast<float>(udt);
     c.unscaledTime += udt;
-    const float dt = udt * c.timeScale;
-    c.deltaTime = dt;
-    c.frameDeltaTime = dt;
+    const double dt = udt * c.timeScale;
+    c.deltaTime = static_cast<float>(dt);
+    c.frameDeltaTime = c.deltaTime;
     c.time += dt;
     c.frameTime = c.time;
 
@@ -479,7 +482,7 @@ void World::Tick(double realDeltaSeconds) {
             const std::size_t n = behaviours_.size();
             for (std::size_t i = 0; i < n; ++i) {
                 MonoBehaviour* mb = behaviours_[i];
-                if (mb && mb->started_ && mb->isActiveAndEnabled()) SafeCall(*mb, "FixedUpdate", [&] { mb->FixedUpdate(); });
+                if (mb && mb->started_ && mb->enabledState_) SafeCall(*mb, "FixedUpdate", [&] { mb->FixedUpdate(); });
             }
             RunHooks(FramePhase::FixedStep);
             c.inFixedTimeStep = false;
@@ -488,7 +491,7 @@ void World::Tick(double realDeltaSeconds) {
         }
     }
 
-    InputSystem::instance().Sample(udt);
+    InputSystem::instance().Sample(c.unscaledDeltaTime);
     RunHooks(FramePhase::Input);
 #ifdef PP_HAS_APPLICATION
     Application::DrainMainThreadQueue();
@@ -500,7 +503,7 @@ void World::Tick(double realDeltaSeconds) {
         const std::size_t n = behaviours_.size();
         for (std::size_t i = 0; i < n; ++i) {
             MonoBehaviour* mb = behaviours_[i];
-            if (mb && mb->started_ && mb->isActiveAndEnabled()) SafeCall(*mb, "Update", [&] { mb->Update(); });
+            if (mb && mb->started_ && mb->enabledState_) SafeCall(*mb, "Update", [&] { mb->Update(); });
         }
     }
     inUpdateLoop_ = false;
@@ -514,13 +517,16 @@ void World::Tick(double realDeltaSeconds) {
         const std::size_t n = behaviours_.size();
         for (std::size_t i = 0; i < n; ++i) {
             MonoBehaviour* mb = behaviours_[i];
-            if (mb && mb->started_ && mb->isActiveAndEnabled()) SafeCall(*mb, "LateUpdate", [&] { mb->LateUpdate(); });
+            if (mb && mb->started_ && mb->enabledState_) SafeCall(*mb, "LateUpdate", [&] { mb->LateUpdate(); });
         }
     }
 
     RunHooks(FramePhase::Render);
     ProcessDestroys();
     RunHooks(FramePhase::EndOfFrame);
+
+    // enabledState_ is exactly "OnEnable delivered, OnDisable not yet", i.e.
+    // active in the hierarchy and enabled, without walking the parent chain.
 
     // Compact the update list and the hook list.
     std::size_t w = 0;

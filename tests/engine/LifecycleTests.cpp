@@ -322,3 +322,48 @@ TEST_F(LifecycleTest, WorldTeardownSendsOnDestroy) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"inner.OnDisable", "inner.OnDestroy"}));
     EXPECT_EQ(World::currentOrNull(), &world);
 }
+
+namespace {
+// Logs where in the frame each of its messages, calls and routine steps runs.
+class FrameOrderProbe : public MonoBehaviour {
+    ENG_CLASS(FrameOrderProbe, MonoBehaviour)
+public:
+    bool armed = false;
+    void FixedUpdate() override { if (armed) g_events.push_back("FixedUpdate"); }
+    void Update() override {
+        if (!armed) return;
+        g_events.push_back("Update");
+        Invoke("Delayed", 0);
+    }
+    void LateUpdate() override { if (armed) g_events.push_back("LateUpdate"); }
+    void Delayed() { g_events.push_back("Invoke"); }
+    void OnDestroy() override { g_events.push_back("OnDestroy"); }
+    Routine Loop() {
+        for (;;) {
+            co_await NextFrame{};
+            if (armed) g_events.push_back("Routine");
+        }
+    }
+};
+}  // namespace
+
+ENG_REFLECT(FrameOrderProbe) { r.method("Delayed", &FrameOrderProbe::Delayed); }
+
+TEST_F(LifecycleTest, FrameOrder) {
+    GameObject* go = world.CreateGameObject("A");
+    auto* p = go->AddComponent<FrameOrderProbe>();
+    p->StartCoroutine(p->Loop());
+    world.AddHook(FramePhase::FixedStep, [] { g_events.push_back("Physics"); });
+    world.AddHook(FramePhase::Tweens, [] { g_events.push_back("Tweens"); });
+    world.AddHook(FramePhase::Animation, [] { g_events.push_back("Animation"); });
+    world.AddHook(FramePhase::Render, [] { g_events.push_back("Render"); });
+    world.AddHook(FramePhase::EndOfFrame, [] { g_events.push_back("EndOfFrame"); });
+    world.Tick(kFrame);
+    world.Tick(kFrame);  // 2/60 s: one fixed step is due
+    g_events.clear();
+    p->armed = true;
+    world.Destroy(go);
+    world.Tick(0.02);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"FixedUpdate", "Physics", "Update", "Invoke", "Routine", "Animation",
+                                                  "Tweens", "LateUpdate", "Render", "OnDestroy", "EndOfFrame"}));
+}
