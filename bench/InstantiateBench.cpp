@@ -80,6 +80,7 @@ void BM_Instantiate300(benchmark::State& state) {
         benchmark::DoNotOptimize(copy);
         state.PauseTiming();
         f.world.DestroyImmediate(copy);
+        f.world.Tick(0);  // clears the Start queue and the update list, as every frame does
         state.ResumeTiming();
     }
     state.counters["objects"] = static_cast<double>(f.world.objectCount());
