@@ -2,6 +2,8 @@
 // MonoBehaviour (game scripts: per-frame messages, routines, delayed calls).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,7 @@ class Component : public Object {
     ENG_CLASS(Component, Object)
 public:
     GameObject& gameObject() const { return *gameObject_; }
+    bool attached() const { return gameObject_ != nullptr; }
     Transform& transform() const;
     const std::string& tag() const;
     bool CompareTag(std::string_view t) const;
@@ -101,13 +104,14 @@ public:
     void CancelInvoke(std::string_view method);
     bool IsInvoking(std::string_view method) const;
 
-    // Position in the world's update list (creation order); used internally.
+    // Start has run.
     bool started() const { return started_; }
 
 private:
     friend class World;
     bool started_ = false;
     bool startQueued_ = false;
+    std::size_t updateSlot_ = SIZE_MAX;  // index in the world's behaviour list
 };
 
 }  // namespace eng

@@ -10,12 +10,13 @@
 namespace eng {
 
 class TypeInfo;
+class Object;
 template <class T> class TypeBuilder;
 
 namespace detail {
 // Shared between an object and every Ref to it; cleared when the object dies.
 struct Life {
-    class Object* object = nullptr;
+    Object* object = nullptr;
 };
 }  // namespace detail
 
