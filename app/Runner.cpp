@@ -83,10 +83,10 @@ std::string DefaultAssetsRoot() {
 // Sets up the data directory: log.txt and the preferences store. Problems are
 // reported and the run continues on defaults, as the game would on a phone.
 void OpenDataDir(const RunOptions& o) {
-    std::string dir = o.dataDir.empty() ? eng::DataDir::Default() : o.dataDir;
-    std::string error;
-    if (!eng::DataDir::Ensure(dir, error)) {
-        eng::Debug::LogError("Data directory unusable (" + error + "); preferences and log.txt are not kept");
+    eng::DataDir::SetOverride(o.dataDir.empty() ? std::string() : std::filesystem::absolute(o.dataDir).string());
+    const std::string dir = eng::DataDir::Path();  // logs an error naming the folder when it fails
+    if (dir.empty()) {
+        eng::Debug::LogError("No data directory: preferences and log.txt are not kept this run");
         return;
     }
     eng::LogSystem::OpenFile((std::filesystem::path(dir) / "log.txt").string());
@@ -188,7 +188,7 @@ int Run(const RunOptions& o) {
 
     OpenDataDir(o);
     ErrorCounter errorCounter;
-    if (o.seed) eng::Random::InitState(static_cast<int>(*o.seed));
+    if (o.seed) eng::Random::InitState(*o.seed);
 
     // The touch script is read before anything wakes, so a bad file stops
     // the run before the scene has side effects.
@@ -274,10 +274,11 @@ int Run(const RunOptions& o) {
                 }
             } else {
                 using Clock = std::chrono::steady_clock;
-                eng::SdlInput sdlInput;
+                eng::SdlInput sdlInput(window->handle());
                 auto last = Clock::now();
                 auto deadline = last;
-                int vsyncApplied = -1;  // swap interval currently set: -1 unknown, 0 off, 1 on
+                int vsyncWanted = -1;      // vSyncCount > 0 as last applied; -1 before the first frame
+                bool vsyncActive = false;  // the driver accepted swap interval 1
                 while (!limit || frame < *limit) {
                     const bool open = window->PollEvents([&](const SDL_Event& e) {
                         if (e.type == SDL_WINDOWEVENT) {
@@ -285,17 +286,17 @@ int Run(const RunOptions& o) {
                             else if (e.window.event == SDL_WINDOWEVENT_RESTORED && world.applicationPaused())
                                 world.SetApplicationPaused(false);
                         }
-                        int w = 0, h = 0;
-                        SDL_GetWindowSize(window->handle(), &w, &h);
-                        sdlInput.HandleEvent(e, w, h);
+                        sdlInput.HandleEvent(e);
                     });
                     if (!open) break;
 
                     const int wantVsync = eng::QualitySettings::vSyncCount > 0 ? 1 : 0;
-                    if (wantVsync != vsyncApplied) {
-                        if (!window->SetVSync(wantVsync == 1) && wantVsync == 1)
+                    if (wantVsync != vsyncWanted) {
+                        const bool ok = window->SetVSync(wantVsync == 1);
+                        vsyncActive = wantVsync == 1 && ok;
+                        if (wantVsync == 1 && !ok)
                             eng::Debug::Log("Window: vertical sync unavailable; pacing frames by the clock");
-                        vsyncApplied = wantVsync;
+                        vsyncWanted = wantVsync;
                     }
 
                     const auto now = Clock::now();
@@ -308,14 +309,12 @@ int Run(const RunOptions& o) {
                     ++frame;
                     if (eng::Application::quitRequested()) break;
 
-                    // Pacing: vertical sync when asked for and available, else
-                    // sleep to the target frame rate (60 stands in for vsync
-                    // when the driver has none).
+                    // Pacing: vertical sync when asked for and available;
+                    // otherwise sleep to the target frame rate, with 60 standing
+                    // in for a vertical sync the driver does not have.
                     double fps = 0;
-                    if (eng::Application::targetFrameRate > 0 && !(wantVsync && window->hasGLContext()))
-                        fps = eng::Application::targetFrameRate;
-                    else if (wantVsync && !window->hasGLContext())
-                        fps = 60;
+                    if (!vsyncActive && eng::Application::targetFrameRate > 0) fps = eng::Application::targetFrameRate;
+                    else if (wantVsync && !vsyncActive) fps = 60;
                     if (fps > 0) {
                         const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
                         deadline += period;

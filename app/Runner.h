@@ -31,7 +31,7 @@ struct RunOptions {
     std::optional<double> seconds;   // or after this much simulated time (S*60 frames, rounded)
     std::string scene;               // empty: the assets' start scene if it exists
     std::string dataDir;             // empty: the platform default
-    std::optional<int64_t> seed;
+    std::optional<uint32_t> seed;
     std::string script;
     std::string dump;
     std::string assets;              // asset root override
