@@ -10,6 +10,7 @@
 //  - index 0 is the oldest finger still down.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -59,6 +60,8 @@ public:
     void PressBack();
     // Builds this frame's touches from the events since the last call.
     void Sample(float deltaTime);
+    // Drops every finger, queued event and the back press; the screen goes
+    // back to the logical 1080 x 1920.
     void Reset();
 
     void SetScreenSize(int w, int h);
@@ -67,15 +70,12 @@ public:
 
 private:
     friend struct Input;
-    struct Finger;
-    struct Event;
+    struct State;  // fingers, queued events and the primary pointer (Input.cpp)
     InputSystem();
-    std::vector<Touch> touches_;
-    std::vector<Event>* events_;
-    std::vector<Finger>* fingers_;
-    Vec3 mousePos_;
-    bool mouseDown_ = false, mouseHeld_ = false, mouseUp_ = false;
-    bool back_ = false, backPending_ = false;
+    ~InputSystem();
+    InputSystem(const InputSystem&) = delete;
+    InputSystem& operator=(const InputSystem&) = delete;
+    std::unique_ptr<State> state_;
     int screenW_ = 1080, screenH_ = 1920;
 };
 
