@@ -32,7 +32,7 @@ public:
 
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double until = 0;                  // GameTime / RealTime deadline
+        double until = 0;                  // GameTime / RealTime deadline; Frame / Until / While: frame count when the wait began
         std::function<bool()> predicate;   // Until / While
         Handle child;                      // Child: the nested routine being awaited
         Handle parent;                     // set when this routine is nested

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,9 +35,17 @@ public:
 
 private:
     struct Entry;
-    std::vector<std::unique_ptr<Entry>> entries_;
+    Entry* Find(uint64_t id) const;
+    void Resume(Entry& e, Routine::Handle h);
+    void Kill(Entry& e);
+    void Compact();
+
+    std::vector<std::unique_ptr<Entry>> entries_;  // start order; dead entries removed when idle
     uint64_t nextId_ = 1;
-    bool resuming_ = false;
+    std::size_t live_ = 0;
+    int busy_ = 0;           // scheduler calls and routine bodies on the stack
+    bool resuming_ = false;  // inside ResumeDue
+    bool hasDead_ = false;
 };
 
 class InvokeScheduler {
@@ -51,13 +60,16 @@ public:
     std::size_t pendingCount() const { return entries_.size(); }
 
 private:
+    struct Key {
+        double due;
+        uint64_t seq;
+        bool operator<(const Key& o) const { return due < o.due || (due == o.due && seq < o.seq); }
+    };
     struct Entry {
         Ref<MonoBehaviour> target;
         std::string method;
-        double due;
-        uint64_t seq;
     };
-    std::vector<Entry> entries_;
+    std::map<Key, Entry> entries_;  // firing order
     uint64_t nextSeq_ = 1;
 };
 
