@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,7 @@ enum class ValueKind {
     Asset,      // std::shared_ptr<A> with A derived from Asset, named by path
     Record,     // a plain reflected struct, nested
     Custom,     // a type with its own JSON form (ValueTraits<T>)
+    Map,        // std::map<std::string, V>: a JSON object whose keys are kept exactly as written
 };
 
 struct EnumInfo {
@@ -65,7 +67,7 @@ struct ValueType {
     std::string name;
     ValueKind kind{};
     std::size_t size = 0;
-    const ValueType* element = nullptr;                  // Array
+    const ValueType* element = nullptr;                  // Array, Map (the value type)
     const TypeInfo* (*target)() = nullptr;               // ObjectRef / Record / Asset class
     const EnumInfo* enumInfo = nullptr;                  // Enum
 
@@ -79,6 +81,11 @@ struct ValueType {
     std::size_t (*arraySize)(const void*) = nullptr;     // Array
     void (*arrayResize)(void*, std::size_t) = nullptr;
     void* (*arrayAt)(void*, std::size_t) = nullptr;
+
+    std::size_t (*mapSize)(const void*) = nullptr;       // Map
+    void (*mapClear)(void*) = nullptr;
+    void* (*mapAt)(void*, const std::string& key) = nullptr;  // inserts a default value when missing
+    void (*mapForEach)(const void*, const std::function<void(const std::string& key, const void* value)>&) = nullptr;
 
     Object* (*refGet)(const void*) = nullptr;            // ObjectRef
     void (*refSet)(void*, Object*) = nullptr;

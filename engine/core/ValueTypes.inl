@@ -9,6 +9,8 @@ namespace eng {
 namespace detail {
 template <class T> struct IsVector : std::false_type {};
 template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type { using Element = E; };
+template <class T> struct IsStringMap : std::false_type {};
+template <class V, class C, class A> struct IsStringMap<std::map<std::string, V, C, A>> : std::true_type { using Value = V; };
 template <class T> struct IsRef : std::false_type {};
 template <class U> struct IsRef<Ref<U>> : std::true_type { using Target = U; };
 template <class T> struct IsSharedPtr : std::false_type {};
@@ -88,6 +90,18 @@ ValueType MakeValueType() {
         } else {
             v.arrayAt = [](void* p, std::size_t i) -> void* { return &(*static_cast<T*>(p))[i]; };
         }
+    } else if constexpr (IsStringMap<T>::value) {
+        using V = typename IsStringMap<T>::Value;
+        FillCommon<T>(v, "map");
+        v.kind = ValueKind::Map;
+        v.element = &ValueTypeOf<V>();
+        v.name = "map of " + v.element->name;
+        v.mapSize = [](const void* p) { return static_cast<const T*>(p)->size(); };
+        v.mapClear = [](void* p) { static_cast<T*>(p)->clear(); };
+        v.mapAt = [](void* p, const std::string& k) -> void* { return &(*static_cast<T*>(p))[k]; };
+        v.mapForEach = [](const void* p, const std::function<void(const std::string&, const void*)>& fn) {
+            for (const auto& [k, val] : *static_cast<const T*>(p)) fn(k, &val);
+        };
     } else if constexpr (IsRef<T>::value) {
         using U = typename IsRef<T>::Target;
         FillCommon<T>(v, "reference");

@@ -1,0 +1,144 @@
+// Asset names, loaders and the cache.
+
+#include "engine/core/Asset.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <utility>
+
+namespace eng {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifndef PP_SOURCE_ASSETS_DIR
+#define PP_SOURCE_ASSETS_DIR "assets"
+#endif
+
+std::shared_ptr<Asset> LoadText(const std::string& name, std::string& error);
+
+struct AssetState {
+    AssetState() { loaders.emplace(TextAsset::kAssetClass, &LoadText); }
+    std::mutex mutex;
+    std::string root = PP_SOURCE_ASSETS_DIR;
+    std::unordered_map<std::string, Assets::Loader> loaders;
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<Asset>> cache;  // (class, name)
+};
+
+AssetState& state() {
+    static AssetState s;
+    return s;
+}
+
+// The name relative to the root with "." and ".." resolved; empty when it is
+// absolute, empty or climbs out of the root.
+std::string NormalName(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) return {};
+    fs::path p(name);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return {};
+    fs::path n = p.lexically_normal();
+    if (n.empty() || n == ".") return {};
+    auto first = *n.begin();
+    if (first == "..") return {};
+    std::string s = n.generic_string();
+    if (!s.empty() && s.back() == '/') s.pop_back();  // "dir/" names a folder
+    return s;
+}
+
+std::shared_ptr<Asset> LoadText(const std::string& name, std::string& error) {
+    std::string path = Assets::PathOf(name);
+    if (path.empty()) {
+        error = "asset name '" + name + "' is not a path inside the assets folder";
+        return nullptr;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        error = "asset file '" + name + "' not found in " + Assets::root();
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "asset file '" + name + "' cannot be read";
+        return nullptr;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    auto t = std::make_shared<TextAsset>();
+    t->text = ss.str();
+    return t;
+}
+
+}  // namespace
+
+const std::string& Assets::root() {
+    AssetState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.root;
+}
+
+void Assets::setRoot(std::string dir) {
+    AssetState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.root = std::move(dir);
+    s.cache.clear();  // names now mean other files
+}
+
+std::string Assets::PathOf(const std::string& name) {
+    std::string n = NormalName(name);
+    if (n.empty()) return {};
+    return (fs::path(root()) / n).string();
+}
+
+void Assets::RegisterLoader(const std::string& assetClass, Loader loader) {
+    AssetState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.loaders[assetClass] = std::move(loader);
+}
+
+bool Assets::HasLoader(const std::string& assetClass) {
+    AssetState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.loaders.count(assetClass) != 0;
+}
+
+std::shared_ptr<Asset> Assets::LoadUntyped(const std::string& assetClass, const std::string& name, std::string& error) {
+    std::string n = NormalName(name);
+    if (n.empty()) {
+        error = "asset name '" + name + "' is not a path inside the assets folder";
+        return nullptr;
+    }
+    AssetState& s = state();
+    Loader loader;
+    {
+        std::lock_guard lock(s.mutex);
+        if (auto it = s.cache.find({assetClass, n}); it != s.cache.end()) return it->second;
+        auto l = s.loaders.find(assetClass);
+        if (l == s.loaders.end()) {
+            error = "no loader for assets of class " + assetClass;
+            return nullptr;
+        }
+        loader = l->second;
+    }
+    // Loaders may load other assets, so the lock is not held while one runs.
+    std::string err;
+    std::shared_ptr<Asset> a = loader(n, err);
+    if (!a) {
+        error = err.empty() ? assetClass + " '" + name + "' could not be loaded" : err;
+        return nullptr;
+    }
+    a->assetName = n;
+    std::lock_guard lock(s.mutex);
+    auto [it, inserted] = s.cache.emplace(std::make_pair(assetClass, n), a);
+    return it->second;  // another thread may have loaded it meanwhile
+}
+
+void Assets::ClearCache() {
+    AssetState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.cache.clear();
+}
+
+}  // namespace eng

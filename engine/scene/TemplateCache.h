@@ -1,0 +1,29 @@
+// Loaded templates, one per file and world. A template's objects live in the
+// world as template objects (never active, found or updated); instantiate
+// copies of the root with World::Instantiate.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/SceneLoader.h"
+
+namespace eng {
+
+class TemplateCache {
+public:
+    // The root of the template file `path` (an asset name: "levels/cups.json")
+    // in `world`, loaded on first use. Null when it does not load; the faults
+    // go to `errors` when given. A template that refers to itself, directly or
+    // through others, does not load.
+    static GameObject* Get(World& world, const std::string& path, std::vector<SceneError>* errors = nullptr);
+    // The same, with the faults as one text.
+    static GameObject* Get(World& world, const std::string& path, std::string& error);
+    // Forgets every cached template (their objects stay in their worlds).
+    static void Clear();
+    // "levels/./a/../x.json" -> "levels/x.json"; empty for names that are
+    // absolute or leave the assets folder.
+    static std::string NormalisePath(const std::string& path);
+};
+
+}  // namespace eng

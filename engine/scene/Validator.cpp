@@ -1,0 +1,76 @@
+#include "engine/scene/Validator.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Asset.h"
+#include "engine/core/World.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+std::vector<SceneError> Validator::ValidateFile(const std::string& path, bool isTemplate) {
+    // A world of its own: the file's objects (and any templates it names) go
+    // away with it, and the current world is left as it was.
+    World* previous = World::currentOrNull();
+    std::vector<SceneError> errors;
+    {
+        World scratch;
+        SceneLoadOptions o;
+        o.isTemplate = isTemplate;
+        o.wake = false;
+        o.runValidateHooks = true;
+        errors = SceneLoader::Load(path, scratch, o).errors;
+    }
+    if (previous) previous->makeCurrent();
+    return errors;
+}
+
+bool Validator::IsTemplatePath(const std::string& relativePath) {
+    fs::path p(relativePath);
+    for (const auto& part : p.parent_path())
+        if (part == "scenes") return false;
+    return true;
+}
+
+std::vector<std::string> Validator::FindSceneFiles(const std::string& rootDir) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    if (!fs::is_directory(rootDir, ec)) return out;
+    for (auto it = fs::recursive_directory_iterator(rootDir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+        std::string rel = fs::relative(it->path(), rootDir, ec).generic_string();
+        if (ec) continue;
+        const std::string first = fs::path(rel).begin()->string();
+        bool scene = first == "scenes" || first == "levels";
+        if (!scene) {
+            // Elsewhere only files that look like scene data count; other JSON documents are not ours to judge here.
+            std::ifstream in(it->path(), std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            Json j = Json::parse(ss.str(), nullptr, false);
+            scene = !j.is_discarded() && j.is_object() && j.contains("objects");
+        }
+        if (scene) out.push_back(rel);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+ValidationReport Validator::ValidateAssets() {
+    ValidationReport r;
+    r.files = FindSceneFiles(Assets::root());
+    for (const auto& f : r.files) {
+        auto errors = ValidateFile(f, IsTemplatePath(f));
+        r.errors.insert(r.errors.end(), errors.begin(), errors.end());
+    }
+    return r;
+}
+
+}  // namespace eng

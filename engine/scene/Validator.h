@@ -1,0 +1,37 @@
+// Checks scene and template files without running them: each file is loaded
+// into a scratch world by the same code as the game uses (nothing is woken),
+// and every fault is reported with its file, object, component and field:
+// unknown keys, components or fields, wrong value types, dangling references,
+// missing assets and templates, duplicate ids, abstract or non-component
+// classes, and each class's own validate checks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/SceneLoader.h"
+
+namespace eng {
+
+struct ValidationReport {
+    std::vector<std::string> files;  // what was checked, as asset names
+    std::vector<SceneError> errors;
+    bool ok() const { return errors.empty(); }
+};
+
+class Validator {
+public:
+    // One file: an asset name ("levels/cups.json") or an absolute path.
+    static std::vector<SceneError> ValidateFile(const std::string& path, bool isTemplate);
+    // Every scene-data file under the assets folder (Assets::root()).
+    static ValidationReport ValidateAssets();
+
+    // Scene-data files under `rootDir`, as paths relative to it, sorted: every
+    // *.json under scenes/ and levels/, and any other *.json whose top level
+    // is an object with "objects".
+    static std::vector<std::string> FindSceneFiles(const std::string& rootDir);
+    // Files in a folder named "scenes" are scenes; all other scene data are templates.
+    static bool IsTemplatePath(const std::string& relativePath);
+};
+
+}  // namespace eng
