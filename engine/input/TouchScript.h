@@ -1,0 +1,104 @@
+// Scripted touches for tests and tools (`--script FILE`): a JSON list of steps
+// (wait, tap, hold, drag, path) that run one after another and feed finger
+// events to the InputSystem. The format is described in docs/scripted-play.md.
+//
+// A script is checked completely when it is loaded; a step aimed at a scene
+// object that does not exist fails when that step starts (error()).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class GameObject;
+class World;
+
+class TouchScript {
+public:
+    // Where a step aims: a world point, or logical screen pixels (origin bottom-left, y up).
+    struct Target {
+        Vec3 position;
+        bool screen = false;
+    };
+    // The centre of an object, when this resolver knows how to find it.
+    using Resolver = std::function<std::optional<Target>(const GameObject&)>;
+    // The screen point of an object path, or nothing when there is no such object.
+    using ObjectLocator = std::function<std::optional<Vec2>(std::string_view path)>;
+
+    static std::optional<TouchScript> Load(const std::string& path, std::string& error);
+    // `name` prefixes every error message (usually the file name).
+    static std::optional<TouchScript> Parse(std::string_view json, std::string name, std::string& error);
+
+    // One frame, called before the world's Tick with the frame's real time, so
+    // the script keeps going while the game is paused (time scale 0).
+    void Update(World& world, double realDeltaSeconds);
+    // The same without a world: objects are found through `locate`.
+    void Update(const ObjectLocator& locate, double realDeltaSeconds);
+
+    // Every step has run, or the script stopped on an error.
+    bool finished() const { return !error_.empty() || index_ >= steps_.size(); }
+    // Empty unless a step failed while running (e.g. a missing object).
+    std::string error() const { return error_; }
+    std::size_t stepCount() const { return steps_.size(); }
+    const std::string& name() const { return name_; }
+
+    // World point -> logical screen pixels. The default (until a camera
+    // provides one) is an orthographic view of half-height 9.6 world units
+    // centred on the origin: screen = (x * 100 + 540, y * 100 + 960).
+    // An empty function restores the default.
+    static void SetWorldToScreen(std::function<Vec2(Vec3)> fn);
+    static Vec2 WorldToScreen(Vec3 world);
+
+    // Resolvers for "object" targets, tried by descending priority (then in
+    // the order added); the first answer wins. Without an answer the target is
+    // the transform's world position.
+    static int AddTargetResolver(Resolver fn, int priority = 0);
+    static void RemoveTargetResolver(int id);
+    static Target ResolveTarget(const GameObject& go);
+    static Vec2 ScreenPoint(const Target& t);
+
+private:
+    enum class Kind { Wait, Tap, Hold, Drag, Path };
+    struct Point {
+        std::string object;  // empty: `xy` is used
+        Vec2 xy;             // world units, or top-left screen pixels when the step says "screen"
+    };
+    struct Step {
+        Kind kind = Kind::Wait;
+        double seconds = 0;
+        std::vector<Point> points;  // tap/hold: 1, drag: 2, path: 2 or more
+        bool screen = false;
+        int finger = 0;
+    };
+
+    static const char* KindName(Kind k);
+    std::string StepPrefix(std::size_t i) const;
+    bool BeginStep(const ObjectLocator& locate);
+    Vec2 PointAt(double elapsed) const;  // drag / path position
+
+    std::string name_;
+    std::vector<Step> steps_;
+    std::string error_;
+
+    // Running state.
+    std::size_t index_ = 0;
+    bool started_ = false;
+    bool reachedEnd_ = false;   // drag / path: the last move has been sent
+    double now_ = 0;            // real seconds at the start of the current frame
+    double stepStart_ = 0;
+    long frame_ = 0;            // Update calls so far
+    long downFrame_ = -1;
+    long lastUpFrame_ = -1;
+    int lastUpFinger_ = -1;
+    std::vector<Vec2> screenPts_;  // the step's points in screen pixels, resolved at its start
+    std::vector<double> cumLen_;   // path: length up to each point
+};
+
+}  // namespace eng
