@@ -95,12 +95,10 @@ Dump::Json Dump::Objects(const eng::World& world) {
 
 Dump::Json Dump::Prefs() {
     Json prefs = Json::object();
-    for (const auto& [key, value] : eng::Prefs::All()) {
-        std::visit([&](const auto& v) {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, float>) prefs[key] = FloatJson(v);
-            else prefs[key] = v;
-        }, value);
+    for (auto& [key, value] : eng::Prefs::All()) {
+        // Float preferences are single precision: write their shortest form.
+        if (value.is_number_float()) prefs[key] = FloatJson(static_cast<float>(value.get<double>()));
+        else prefs[key] = std::move(value);
     }
     return prefs;
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -75,11 +74,6 @@ private:
     std::vector<std::string> recent_;
 };
 
-std::string DefaultAssetsRoot() {
-    if (!eng::Assets::root().empty()) return eng::Assets::root();
-    return PP_SOURCE_ASSETS_DIR;
-}
-
 // Sets up the data directory: log.txt and the preferences store. Problems are
 // reported and the run continues on defaults, as the game would on a phone.
 void OpenDataDir(const RunOptions& o) {
@@ -100,10 +94,9 @@ void CloseDataDir() {
 
 // The frame loop's view of the touch script: Update before each Tick; a
 // runtime error ends the run.
-template <class Script>
-bool StepScript(Script& script, eng::World& world, double dt, std::string& error) {
+bool StepScript(std::optional<eng::TouchScript>& script, eng::World& world, double dt, std::string& error) {
     if (!script) return true;
-    script->Update(world, static_cast<float>(dt));
+    script->Update(world, dt);
     if (!script->error().empty()) {
         error = "script error: " + script->error();
         return false;
@@ -184,10 +177,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, RunOptions& o
 int Run(const RunOptions& o) {
     eng::Application::isHeadless = o.headless;
     if (!o.assets.empty()) eng::Assets::setRoot(std::filesystem::absolute(o.assets).string());
-    else eng::Assets::setRoot(DefaultAssetsRoot());
 
-    OpenDataDir(o);
     ErrorCounter errorCounter;
+    OpenDataDir(o);
     if (o.seed) eng::Random::InitState(*o.seed);
 
     // The touch script is read before anything wakes, so a bad file stops
@@ -197,7 +189,7 @@ int Run(const RunOptions& o) {
         std::string error;
         script = eng::TouchScript::Load(o.script, error);
         if (!script) {
-            ReportError("cannot load script '" + o.script + "': " + error);
+            ReportError("cannot load script: " + error);
             CloseDataDir();
             return kExitScript;
         }
@@ -229,16 +221,19 @@ int Run(const RunOptions& o) {
         eng::World world;
         world.makeCurrent();
 
-        std::string scenePath = o.scene;
+        // The loader reads relative names under the assets folder; --scene is
+        // relative to the working directory like every other path flag.
+        std::string scenePath = o.scene.empty() ? std::string() : std::filesystem::absolute(o.scene).string();
         if (scenePath.empty()) {
             const auto start = std::filesystem::path(eng::Assets::root()) / "scenes" / "start.json";
             if (std::filesystem::exists(start)) scenePath = start.string();
             else eng::Debug::Log("No start scene at " + start.string() + "; running an empty world");
         }
         if (!scenePath.empty()) {
-            auto loaded = eng::SceneLoader::LoadScene(scenePath, world);
+            eng::SceneLoadResult loaded = eng::SceneLoader::LoadScene(scenePath, world);
             if (!loaded) {
-                ReportError("cannot load scene '" + scenePath + "': " + loaded.error());
+                // One line per fault; each names the file, object, component and field.
+                for (const eng::SceneError& e : loaded.errors) ReportError("cannot load scene: " + e.what());
                 status = kExitScene;
             }
         }

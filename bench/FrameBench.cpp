@@ -34,9 +34,9 @@ void BM_IdleFrame(benchmark::State& state) {
     world.makeCurrent();
     BuildIdleWorld(world, static_cast<int>(state.range(0)));
     for (auto _ : state) world.Tick(1.0 / 60.0);
-    state.counters["behaviours"] = static_cast<double>(state.range(0));
-    state.counters["ns/behaviour"] = benchmark::Counter(
-        static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (state.range(0) > 0)
+        state.counters["per_behaviour"] = benchmark::Counter(
+            static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 // 0: the frame's fixed cost (hooks, input sampling, schedulers, clock).
 BENCHMARK(BM_IdleFrame)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
