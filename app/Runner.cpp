@@ -207,7 +207,7 @@ int Run(const RunOptions& o) {
         }
         sdlStarted = true;
         std::string error;
-        window = Window::Open("Pocket Puzzles", error);
+        window = Window::Open(eng::Application::productName(), error);
         if (!window) {
             ReportError(error + " (use --headless to run without a display)");
             SDL_Quit();

@@ -22,9 +22,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <CLI/CLI.hpp>
+
 #include "app/Dump.h"
+#include "app/Runner.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/DataDir.h"
 #include "engine/platform/Prefs.h"
 
 extern char** environ;
@@ -318,6 +323,52 @@ TEST_F(RunnerTest, UnwritableDumpPathFailsWithStatus1) {
                        (dir_ / "missing-folder" / "dump.json").string()});
     EXPECT_EQ(r.status, 1);
     ExpectOneLineError(r, "missing-folder");
+}
+
+// --- extensions and sections, in process ----------------------------------------
+
+// A module's flag, start and stop work, run through the real runner in this
+// process (headless, its own data dir).
+TEST_F(RunnerTest, ExtensionsAddFlagsAndRunAroundTheFrames) {
+    static std::string level;
+    static bool failStart = false;
+    static std::vector<std::string> calls;
+    static const bool registered = [] {
+        app::AddRunnerExtension({"probe",
+                                 [](CLI::App& cli) { cli.add_option("--probe-level", level); },
+                                 [](eng::World& w, const app::RunOptions&, std::string& error) {
+                                     calls.push_back("start@" + std::to_string(w.clock().frameCount));
+                                     if (failStart) error = "level '" + level + "' is locked";
+                                     return !failStart;
+                                 },
+                                 [](eng::World& w) { calls.push_back("stop@" + std::to_string(w.clock().frameCount)); }});
+        return true;
+    }();
+    (void)registered;
+
+    const std::string data = dataDir().string(), dump = dumpPath().string();
+    const char* argv[] = {"pocket-puzzles", "--headless", "--frames", "3", "--probe-level", "12",
+                          "--data-dir",     data.c_str(), "--dump", dump.c_str()};
+    app::RunOptions options;
+    std::string err;
+    ASSERT_FALSE(app::ParseOptions(10, argv, options, err).has_value()) << err;
+    EXPECT_EQ(level, "12");
+
+    EXPECT_EQ(app::Run(options), app::kExitOk);
+    EXPECT_EQ(calls, (std::vector<std::string>{"start@0", "stop@3"}));
+    EXPECT_TRUE(fs::exists(dumpPath()));
+
+    failStart = true;
+    calls.clear();
+    fs::remove(dumpPath());
+    EXPECT_EQ(app::Run(options), app::kExitFailure);
+    EXPECT_EQ(calls, (std::vector<std::string>{"start@0"}));
+    EXPECT_FALSE(fs::exists(dumpPath()));
+
+    // Leave the process as the other tests expect it.
+    eng::Application::isHeadless = false;
+    eng::DataDir::SetOverride("");
+    eng::PrefsStore::OpenInMemory();
 }
 
 // --- sections, in process -------------------------------------------------------
