@@ -238,7 +238,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     std::vector<Transform*>& from = parent_ ? parent_->children_ : world.roots_;
     if (auto it = std::find(from.begin(), from.end(), this); it != from.end()) from.erase(it);
     parent_ = newParent;
-    (newParent ? newParent->children_ : world.roots_).push_back(this);
+    if (newParent) newParent->children_.push_back(this);
+    else if (!go.isTemplate()) world.roots_.push_back(this);  // template roots are kept by their template
 
     if (worldPositionStays) {
         const bool worldIsLocal = !newParent || IsIdentityRotation(newParent->rotation());
