@@ -2,6 +2,7 @@
 // request and the queue that brings work from other threads to the main thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 

@@ -22,16 +22,41 @@ std::string ShortestFloat(float v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
     if (v == 0) return "0";  // also for -0, which reads as plain 0 on screen
-    // Plain digits between 1e-5 and 1e15, exponent form ("1E+15", "1E-05")
-    // outside: the shortest text that reads back as the same float either way.
+
+    // The shortest digits that read back as the same float, from to_chars in
+    // exponent form: "d.dddde+XX".
     char buf[64];
-    const float a = std::fabs(v);
-    const bool fixed = a >= 1e-5f && a < 1e15f;
-    auto r = std::to_chars(buf, buf + sizeof buf, v, fixed ? std::chars_format::fixed : std::chars_format::scientific);
-    std::string out(buf, r.ptr);
-    if (!fixed) {
-        auto e = out.find('e');
-        if (e != std::string::npos) out[e] = 'E';
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    std::string_view sci(buf, static_cast<size_t>(r.ptr - buf));
+    const size_t e = sci.find('e');
+    const int exponent = ParseInt(sci.substr(e + 1)).value_or(0);
+    const bool negative = sci.front() == '-';
+    std::string digits;
+    for (char c : sci.substr(0, e))
+        if (c >= '0' && c <= '9') digits += c;
+
+    // Exponent form outside [1e-5, 1e15), as "1E+15" and "1E-06".
+    if (exponent < -5 || exponent >= 15) {
+        std::string out(sci);
+        out[e] = 'E';
+        return out;
+    }
+    // Plain digits otherwise, padded with zeros: 123456792.f -> "123456790".
+    std::string out = negative ? "-" : "";
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out += digits;
+    } else {
+        const size_t whole = static_cast<size_t>(exponent) + 1;
+        if (digits.size() <= whole) {
+            out += digits;
+            out.append(whole - digits.size(), '0');
+        } else {
+            out += digits.substr(0, whole);
+            out += '.';
+            out += digits.substr(whole);
+        }
     }
     return out;
 }
