@@ -15,6 +15,9 @@ template <class T> struct IsRef : std::false_type {};
 template <class U> struct IsRef<Ref<U>> : std::true_type { using Target = U; };
 template <class T> struct IsSharedPtr : std::false_type {};
 template <class U> struct IsSharedPtr<std::shared_ptr<U>> : std::true_type { using Target = U; };
+// A separate trait: `IsSharedPtr<T>::value && ...Target` would name Target for every T.
+template <class T> struct IsAssetPtr : std::false_type {};
+template <class U> struct IsAssetPtr<std::shared_ptr<U>> : std::bool_constant<std::is_base_of_v<Asset, U>> {};
 
 template <class T>
 void FillCommon(ValueType& v, const char* name) {
@@ -112,7 +115,7 @@ ValueType MakeValueType() {
             // The loader checks the class before assigning; a null stays null.
             static_cast<T*>(p)->reset(o ? static_cast<U*>(o) : nullptr);
         };
-    } else if constexpr (IsSharedPtr<T>::value && std::is_base_of_v<Asset, typename IsSharedPtr<T>::Target>) {
+    } else if constexpr (IsAssetPtr<T>::value) {
         using A = typename IsSharedPtr<T>::Target;
         FillCommon<T>(v, "asset");
         v.kind = ValueKind::Asset;

@@ -193,10 +193,13 @@ Object* PickTarget(Object* o, const TypeInfo& want, const std::string* component
         return nullptr;
     }
     if (o->type().IsA(want)) return o;
-    if (owner && want.IsA(GameObject::StaticType())) return owner;
-    if (want.isComponent)
+    // A component id in a GameObject field gives the component's object.
+    if (comp && GameObject::StaticType().IsA(want)) return owner;
+    // An object id in a component field gives the object's first component of that class.
+    if (go && want.isComponent)
         if (Component* c = firstComponent(want)) return c;
-    ctx.Fail("expected a reference to a " + want.name + ", found " + label + " (a " + o->type().name + " without one)");
+    ctx.Fail("expected a reference to a " + want.name + ", found " + label + " (a " + o->type().name +
+             (go ? " without one)" : ")"));
     return nullptr;
 }
 

@@ -50,12 +50,13 @@ std::vector<std::string> Validator::FindSceneFiles(const std::string& rootDir) {
         const std::string first = fs::path(rel).begin()->string();
         bool scene = first == "scenes" || first == "levels";
         if (!scene) {
-            // Elsewhere only files that look like scene data count; other JSON documents are not ours to judge here.
+            // Elsewhere, files that look like scene data count, and so does
+            // JSON that does not parse at all (nothing under assets should).
             std::ifstream in(it->path(), std::ios::binary);
             std::stringstream ss;
             ss << in.rdbuf();
             Json j = Json::parse(ss.str(), nullptr, false);
-            scene = !j.is_discarded() && j.is_object() && j.contains("objects");
+            scene = j.is_discarded() || (j.is_object() && j.contains("objects"));
         }
         if (scene) out.push_back(rel);
     }

@@ -28,7 +28,7 @@ public:
 
     // Scene-data files under `rootDir`, as paths relative to it, sorted: every
     // *.json under scenes/ and levels/, and any other *.json whose top level
-    // is an object with "objects".
+    // is an object with "objects" or that is not valid JSON.
     static std::vector<std::string> FindSceneFiles(const std::string& rootDir);
     // Files in a folder named "scenes" are scenes; all other scene data are templates.
     static bool IsTemplatePath(const std::string& relativePath);
