@@ -198,7 +198,7 @@ void InputSystem::Sample(float deltaTime) {
 }
 
 void InputSystem::Reset() {
-    state_ = std::make_unique<State>();
+    *state_ = State{};  // in place: references from Input::touches() stay valid
     screenW_ = 1080;
     screenH_ = 1920;
 }

@@ -90,6 +90,13 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
         case SDL_FINGERUP: {
             // Touches SDL makes up from the mouse: the mouse is handled directly.
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
+            // Trackpad fingers steer the mouse pointer; they are not touches on the
+            // screen. (SDL can only tell once its video part is up; events built
+            // by tests come without it.)
+            if (SDL_WasInit(SDL_INIT_VIDEO)) {
+                const SDL_TouchDeviceType device = SDL_GetTouchDeviceType(e.tfinger.touchId);
+                if (device == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || device == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) return false;
+            }
             const Vec2 pos = FromNormalized(e.tfinger.x, e.tfinger.y);
             if (e.type == SDL_FINGERDOWN) {
                 const bool known = FindPointer(false, e.tfinger.touchId, e.tfinger.fingerId) != nullptr;

@@ -390,6 +390,16 @@ TEST_F(SdlInputTest, TouchFingersGetSmallFreeIds) {
     EXPECT_FALSE(sdl.HandleEvent(Finger(SDL_FINGERMOTION, 777, 0.1f, 0.1f))) << "unknown finger";
 }
 
+TEST_F(SdlInputTest, TouchesWithSdlVideoRunning) {
+    // With video up, SDL is asked what kind of device a finger comes from.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    EXPECT_TRUE(sdl.HandleEvent(Finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f)));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    in.Sample(kDt);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).position.y, 960.f);
+}
+
 TEST_F(SdlInputTest, CustomMappingAndFocusLoss) {
     sdl.SetWindowToScreen([](Vec2 w) { return Vec2{w.x * 2, w.y * 3}; });
     sdl.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 20));

@@ -123,6 +123,7 @@ struct Seen {
     Vec2 pos;
     int finger = 0;
 };
+const Seen kNone{0, TouchPhase::Began, {}, 0};  // no touch this frame
 
 class TouchScriptRun : public ::testing::Test {
 protected:
@@ -158,21 +159,25 @@ TEST_F(TouchScriptRun, TapLastsItsHoldTimeAndAtLeastTwoFrames) {
     // World (0, 0) is the screen centre; 0.05 s at 60 frames a second is 3 frames.
     auto tap = MustParse(R"({"steps": [{"do": "tap", "at": [0, 0]}]})");
     Expect(tap, {{1, P::Began, {540, 960}}, {1, P::Stationary, {540, 960}}, {1, P::Stationary, {540, 960}},
-                 {1, P::Ended, {540, 960}}, {0}});
+                 {1, P::Ended, {540, 960}}, kNone});
     EXPECT_TRUE(tap.finished());
 
     InputSystem::instance().Reset();
     auto slow = MustParse(R"({"steps": [{"do": "tap", "at": [100, 200], "screen": true, "finger": 3}]})");
-    Expect(slow, {{1, P::Began, {100, 1720}, 3}, {1, P::Ended, {100, 1720}, 3}, {0}}, 0.5);
+    Expect(slow, {{1, P::Began, {100, 1720}, 3}, {1, P::Ended, {100, 1720}, 3}, kNone}, 0.5);
+
+    InputSystem::instance().Reset();
+    auto instant = MustParse(R"({"steps": [{"do": "hold", "at": [0, 0], "seconds": 0}]})");
+    Expect(instant, {{1, P::Began, {540, 960}}, {1, P::Ended, {540, 960}}, kNone});
 }
 
 TEST_F(TouchScriptRun, WaitThenHoldThenTapWithTheSameFinger) {
     auto s = MustParse(R"({"steps": [{"do": "wait", "seconds": 0.05}, {"do": "hold", "at": [1, 1], "seconds": 0.02},
                                       {"do": "tap", "at": [-1, 0]}]})");
     const Vec2 a{640, 1060}, b{440, 960};
-    Expect(s, {{0}, {0}, {0},
+    Expect(s, {kNone, kNone, kNone,
                {1, P::Began, a}, {1, P::Stationary, a}, {1, P::Ended, a},  // 0.02 s rounds up to 2 frames
-               {1, P::Began, b}, {1, P::Stationary, b}, {1, P::Stationary, b}, {1, P::Ended, b}, {0}});
+               {1, P::Began, b}, {1, P::Stationary, b}, {1, P::Stationary, b}, {1, P::Ended, b}, kNone});
     EXPECT_TRUE(s.finished());
 }
 
@@ -180,7 +185,7 @@ TEST_F(TouchScriptRun, PathMovesAtConstantSpeed) {
     // 100 px right, then 100 px up, in 0.2 s: 50 px per 0.05 s frame.
     auto s = MustParse(R"({"steps": [{"do": "path", "points": [[0, 0], [1, 0], [1, 1]], "seconds": 0.2}]})");
     Expect(s, {{1, P::Began, {540, 960}}, {1, P::Moved, {590, 960}}, {1, P::Moved, {640, 960}},
-               {1, P::Moved, {640, 1010}}, {1, P::Moved, {640, 1060}}, {1, P::Ended, {640, 1060}}, {0}},
+               {1, P::Moved, {640, 1010}}, {1, P::Moved, {640, 1060}}, {1, P::Ended, {640, 1060}}, kNone},
            0.05);
 }
 
@@ -193,10 +198,10 @@ TEST_F(TouchScriptRun, WorldToScreenAndObjectLocator) {
         return it->second;
     };
     auto s = MustParse(R"({"steps": [{"do": "drag", "from": [3, 4], "to": {"object": "Board/Slot"}, "seconds": 0}]})");
-    Expect(s, {{1, P::Began, {30, 80}}, {1, P::Moved, {300, 400}}, {1, P::Ended, {300, 400}}, {0}}, kDt, locate);
+    Expect(s, {{1, P::Began, {30, 80}}, {1, P::Moved, {300, 400}}, {1, P::Ended, {300, 400}}, kNone}, kDt, locate);
 
     auto bad = MustParse(R"({"steps": [{"do": "wait", "seconds": 0}, {"do": "tap", "object": "Board/Nope"}]})");
-    Expect(bad, {{0}}, kDt, locate);
+    Expect(bad, {kNone}, kDt, locate);
     EXPECT_TRUE(bad.finished());
     EXPECT_EQ(bad.error(), R"(script.json: step 2 (tap): no object "Board/Nope" in the scene)");
 }
