@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 
+#include "app/BuildInfo.h"
 #include "app/Dump.h"
 #include "app/Window.h"
 #include "engine/core/Application.h"
@@ -154,6 +155,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, RunOptions& o
     cli.add_option("--script", out.script, "Scripted touches (JSON)");
     cli.add_option("--dump", out.dump, "Write the final state as JSON to FILE at exit");
     cli.add_option("--assets", out.assets, "Asset root folder")->check(CLI::ExistingDirectory);
+    cli.set_version_flag("--version", std::string(pp::VersionString()));
     for (auto& ext : extensions())
         if (ext.addOptions) ext.addOptions(cli);
 
@@ -162,6 +164,10 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, RunOptions& o
     } catch (const CLI::CallForHelp&) {
         if (helpText) *helpText = cli.help();
         else std::cout << cli.help();
+        return kExitOk;
+    } catch (const CLI::CallForVersion&) {
+        if (helpText) *helpText = std::string(pp::VersionString()) + "\n";
+        else std::cout << pp::VersionString() << '\n';
         return kExitOk;
     } catch (const CLI::ParseError& e) {
         err = std::string(e.what()) + " (see --help)";
@@ -180,6 +186,7 @@ int Run(const RunOptions& o) {
 
     ErrorCounter errorCounter;
     OpenDataDir(o);
+    eng::Debug::Log(std::string(pp::VersionString()) + (o.headless ? ", headless" : ", windowed"));
     if (o.seed) eng::Random::InitState(*o.seed);
 
     // The touch script is read before anything wakes, so a bad file stops

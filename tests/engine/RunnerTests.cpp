@@ -24,6 +24,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/BuildInfo.h"
 #include "app/Dump.h"
 #include "app/Runner.h"
 #include "engine/core/Application.h"
@@ -167,11 +168,14 @@ TEST_F(RunnerTest, BadFlagsExitWithStatus2AndOneLineBeforeTouchingTheDataDir) {
     }
 }
 
-TEST_F(RunnerTest, HelpListsTheFlagsAndExitsZero) {
+TEST_F(RunnerTest, HelpAndVersionPrintAndExitZero) {
     RunResult r = Run({"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* flag : {"--headless", "--frames", "--seconds", "--scene", "--data-dir", "--seed", "--script", "--dump"})
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+    r = Run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string(pp::VersionString()) + "\n");
 }
 
 // --- scene and script ----------------------------------------------------------
