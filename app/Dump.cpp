@@ -1,0 +1,166 @@
+#include "app/Dump.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <unistd.h>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/platform/Prefs.h"
+#include "engine/scene/Serialize.h"
+
+namespace app {
+
+namespace {
+
+const char* const kCoreKeys[] = {"frames", "time", "realtime", "timeScale", "prefs", "objects"};
+
+bool IsCoreKey(std::string_view name) {
+    for (const char* k : kCoreKeys)
+        if (name == k) return true;
+    return false;
+}
+
+// Sections are registered from static initialisers of other translation
+// units, so the table lives in a function-local static. Ordered by name so
+// the document does not depend on link order.
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, Dump::Section, std::less<>> sections;
+};
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+nlohmann::json Vec3Json(eng::Vec3 v) { return nlohmann::json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)}); }
+
+}  // namespace
+
+nlohmann::json FloatJson(float v) {
+    if (!std::isfinite(v)) return nullptr;
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);  // shortest round-trip form
+    *res.ptr = '\0';
+    return std::strtod(buf, nullptr);
+}
+
+void Dump::AddSection(std::string name, Section fn) {
+    if (IsCoreKey(name)) {
+        eng::Debug::LogError("Dump: section name '" + name + "' is a core key; section ignored");
+        return;
+    }
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.sections[std::move(name)] = std::move(fn);
+}
+
+void Dump::RemoveSection(std::string_view name) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (auto it = r.sections.find(name); it != r.sections.end()) r.sections.erase(it);
+}
+
+Dump::Json Dump::Objects(const eng::World& world) {
+    Json objects = Json::array();
+    world.ForEachObject([&](eng::GameObject& go) {
+        if (!go.activeInHierarchy() || go.destroyRequested()) return;
+        Json comps = Json::array();
+        for (const auto& c : go.components()) {
+            if (c->destroyRequested()) continue;
+            Json entry;
+            entry["type"] = c->type().name;
+            if (auto* b = dynamic_cast<const eng::Behaviour*>(c.get())) entry["enabled"] = b->enabled();
+            entry["fields"] = eng::DumpFields(*c);
+            comps.push_back(std::move(entry));
+        }
+        Json obj;
+        obj["path"] = go.path();
+        obj["position"] = Vec3Json(go.transform().position());
+        obj["components"] = std::move(comps);
+        objects.push_back(std::move(obj));
+    }, /*includeInactive=*/false);
+    return objects;
+}
+
+Dump::Json Dump::Prefs() {
+    Json prefs = Json::object();
+    for (auto& [key, value] : eng::Prefs::All()) {
+        // Float preferences are single precision: write their shortest form.
+        if (value.is_number_float()) prefs[key] = FloatJson(static_cast<float>(value.get<double>()));
+        else prefs[key] = std::move(value);
+    }
+    return prefs;
+}
+
+Dump::Json Dump::Build(const eng::World& world) {
+    const eng::Clock& clock = world.clock();
+    Json doc;
+    doc["frames"] = clock.frameCount;
+    doc["time"] = clock.time;
+    doc["realtime"] = clock.realtime;
+    doc["timeScale"] = FloatJson(clock.timeScale);
+    doc["prefs"] = Prefs();
+    doc["objects"] = Objects(world);
+
+    // Copy the table so a section may add or remove sections while it runs.
+    std::map<std::string, Section, std::less<>> sections;
+    {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        sections = r.sections;
+    }
+    for (const auto& [name, fn] : sections) {
+        try {
+            doc[name] = fn ? fn() : Json();
+        } catch (const std::exception& e) {
+            eng::Debug::LogError("Dump: section '" + name + "' failed: " + e.what());
+            doc[name] = Json{{"error", e.what()}};
+        }
+    }
+    return doc;
+}
+
+bool Dump::Write(const std::string& path, const Json& doc, std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    fs::path tmp = target;
+    tmp += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "cannot write dump file '" + path + "'";
+            return false;
+        }
+        // Invalid UTF-8 in a name or string field is replaced rather than
+        // throwing: the dump is a diagnostic and must always be written.
+        out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        out.flush();
+        if (!out) {
+            error = "cannot write dump file '" + path + "'";
+            std::error_code ec;
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(tmp, target, ec);
+    if (ec) {
+        error = "cannot write dump file '" + path + "': " + ec.message();
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app
