@@ -112,6 +112,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     std::size_t updateSlot_ = SIZE_MAX;  // index in the world's behaviour list
+    std::size_t startSlot_ = SIZE_MAX;   // index in the world's pending-Start queue
 };
 
 }  // namespace eng

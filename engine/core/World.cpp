@@ -211,6 +211,7 @@ void World::EnableComponent(Component& c) {
     if (auto* mb = dynamic_cast<MonoBehaviour*>(&c)) {
         if (!mb->started_ && !mb->startQueued_) {
             mb->startQueued_ = true;
+            mb->startSlot_ = pendingStart_.size();
             pendingStart_.push_back(mb);
         }
     }
@@ -321,7 +322,7 @@ void World::FreeComponent(Component& c) {
         if (routines_) routines_->StopAll(*mb);
         if (invokes_) invokes_->Cancel(*mb);
         if (mb->updateSlot_ < behaviours_.size() && behaviours_[mb->updateSlot_] == mb) behaviours_[mb->updateSlot_] = nullptr;
-        if (mb->startQueued_) std::replace(pendingStart_.begin(), pendingStart_.end(), mb, static_cast<MonoBehaviour*>(nullptr));
+        if (mb->startQueued_ && mb->startSlot_ < pendingStart_.size() && pendingStart_[mb->startSlot_] == mb) pendingStart_[mb->startSlot_] = nullptr;
     }
     auto& cs = go.components_;
     auto it = std::find_if(cs.begin(), cs.end(), [&](const auto& p) { return p.get() == &c; });
@@ -355,7 +356,7 @@ void World::FreeObject(GameObject& root) {
                 if (routines_) routines_->StopAll(*mb);
                 if (invokes_) invokes_->Cancel(*mb);
                 if (mb->updateSlot_ < behaviours_.size() && behaviours_[mb->updateSlot_] == mb) behaviours_[mb->updateSlot_] = nullptr;
-                if (mb->startQueued_) std::replace(pendingStart_.begin(), pendingStart_.end(), mb, static_cast<MonoBehaviour*>(nullptr));
+                if (mb->startQueued_ && mb->startSlot_ < pendingStart_.size() && pendingStart_[mb->startSlot_] == mb) pendingStart_[mb->startSlot_] = nullptr;
             }
         }
     }
