@@ -107,8 +107,9 @@ Dump::Json Dump::Build(const eng::World& world) {
     const eng::Clock& clock = world.clock();
     Json doc;
     doc["frames"] = clock.frameCount;
-    doc["time"] = clock.time;
-    doc["realtime"] = clock.realtime;
+    // The times the game reads (single precision), in their shortest form.
+    doc["time"] = FloatJson(static_cast<float>(clock.time));
+    doc["realtime"] = FloatJson(static_cast<float>(clock.realtime));
     doc["timeScale"] = FloatJson(clock.timeScale);
     doc["prefs"] = Prefs();
     doc["objects"] = Objects(world);

@@ -233,10 +233,9 @@ TEST_F(RunnerTest, DumpHasTheClockPrefsAndEveryActiveObject) {
     json dump = RunAndDump({"--frames", "30", "--scene", (kFixtures / "small.json").string()});
     ASSERT_TRUE(dump.is_object());
     EXPECT_EQ(dump["frames"], 30);
-    // 30 frames of exactly 1/60 s. Game time goes through the clock's single-precision
-    // frame delta, so it is 0.5 to within float rounding of the delta.
-    EXPECT_NEAR(dump["time"].get<double>(), 0.5, 1e-6);
-    EXPECT_NEAR(dump["realtime"].get<double>(), 0.5, 1e-12);
+    // 30 frames of exactly 1/60 s.
+    EXPECT_EQ(dump["time"], 0.5);
+    EXPECT_EQ(dump["realtime"], 0.5);
     EXPECT_EQ(dump["timeScale"], 1.0);
     EXPECT_TRUE(dump["prefs"].is_object());
 
@@ -271,7 +270,7 @@ TEST_F(RunnerTest, FrameLimitsAreFramesOrSecondsTimesSixtyRounded) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         json dump = RunAndDump(c.args);
         EXPECT_EQ(dump["frames"], c.frames);
-        EXPECT_NEAR(dump["realtime"].get<double>(), c.frames / 60.0, 1e-9);
+        EXPECT_NEAR(dump["realtime"].get<double>(), c.frames / 60.0, 1e-6);
     }
 }
 
