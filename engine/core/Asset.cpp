@@ -2,6 +2,8 @@
 
 #include "engine/core/Asset.h"
 
+#include "engine/core/TextFile.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -54,21 +56,13 @@ std::shared_ptr<Asset> LoadText(const std::string& name, std::string& error) {
         error = "asset name '" + name + "' is not a path inside the assets folder";
         return nullptr;
     }
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        error = "asset file '" + name + "' not found in " + Assets::root();
-        return nullptr;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "asset file '" + name + "' cannot be read";
-        return nullptr;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
     auto t = std::make_shared<TextAsset>();
-    t->text = ss.str();
-    return t;
+    switch (ReadTextFile(path, t->text)) {
+        case TextFileStatus::Ok: return t;
+        case TextFileStatus::NotFound: error = "asset file '" + name + "' not found in " + Assets::root(); break;
+        case TextFileStatus::Unreadable: error = "asset file '" + name + "' cannot be read"; break;
+    }
+    return nullptr;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/input/TouchScript.h"
 
+#include "engine/core/TextFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -73,18 +75,13 @@ std::string TouchScript::StepPrefix(std::size_t i) const {
 // --- loading ---------------------------------------------------------------------
 
 std::optional<TouchScript> TouchScript::Load(const std::string& path, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot open the script: " + std::strerror(errno);
-        return std::nullopt;
+    std::string text;
+    switch (ReadTextFile(path, text)) {
+        case TextFileStatus::Ok: return Parse(text, path, error);
+        case TextFileStatus::NotFound: error = path + ": cannot open the script: no such file"; break;
+        case TextFileStatus::Unreadable: error = path + ": cannot read the script"; break;
     }
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    if (f.bad()) {
-        error = path + ": cannot read the script";
-        return std::nullopt;
-    }
-    return Parse(ss.str(), path, error);
+    return std::nullopt;
 }
 
 std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string name, std::string& error) {
@@ -92,10 +89,7 @@ std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string
     try {
         doc = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
-        // nlohmann prefixes its messages with "[json.exception.parse_error.101] ".
-        std::string what = e.what();
-        if (auto p = what.find("] "); what.rfind("[json.exception", 0) == 0 && p != std::string::npos) what.erase(0, p + 2);
-        error = name + ": not valid JSON: " + what;
+        error = name + ": not valid JSON: " + JsonErrorMessage(e);
         return std::nullopt;
     }
     if (!doc.is_object()) {

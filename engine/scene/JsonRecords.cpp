@@ -1,5 +1,6 @@
 #include "engine/scene/JsonRecords.h"
 
+#include "engine/core/TextFile.h"
 #include "engine/scene/Serialize.h"
 
 namespace eng::detail {
@@ -9,13 +10,7 @@ void SetError(const JsonReadOptions& opts, std::string e) {
     if (opts.error) *opts.error = std::move(e);
 }
 
-// "[json.exception.parse_error.101] parse error at line 1, column 5: ..." -> "parse error at line 1, column 5: ..."
-std::string ParseMessage(const std::exception& e) {
-    std::string s = e.what();
-    if (!s.empty() && s[0] == '[')
-        if (auto p = s.find("] "); p != std::string::npos) s.erase(0, p + 2);
-    return "JSON " + s;
-}
+std::string ParseMessage(const std::exception& e) { return "JSON " + JsonErrorMessage(e); }
 }  // namespace
 
 JsonReadResult ReadRecordText(std::string_view text, const ValueType& type, void* dst, const JsonReadOptions& opts) {

@@ -1,5 +1,7 @@
 #include "engine/scene/SceneLoader.h"
 
+#include "engine/core/TextFile.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -349,12 +351,7 @@ private:
     std::unordered_map<std::string, IdEntry> ids_;
 };
 
-std::string ParseMessage(const std::exception& e) {
-    std::string s = e.what();
-    if (!s.empty() && s[0] == '[')
-        if (auto p = s.find("] "); p != std::string::npos) s.erase(0, p + 2);
-    return "invalid JSON: " + s;
-}
+std::string ParseMessage(const std::exception& e) { return "invalid JSON: " + JsonErrorMessage(e); }
 
 }  // namespace
 
@@ -370,20 +367,12 @@ bool SceneLoader::ReadFile(const std::string& path, std::string& text, std::stri
             return false;
         }
     }
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        error = "file not found (" + file + ")";
-        return false;
+    switch (ReadTextFile(file, text)) {
+        case TextFileStatus::Ok: return true;
+        case TextFileStatus::NotFound: error = "file not found (" + file + ")"; break;
+        case TextFileStatus::Unreadable: error = "the file cannot be read (" + file + ")"; break;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "the file cannot be read (" + file + ")";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
+    return false;
 }
 
 SceneLoadResult SceneLoader::LoadText(std::string_view text, const std::string& fileLabel, World& world,

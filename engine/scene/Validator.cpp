@@ -1,5 +1,7 @@
 #include "engine/scene/Validator.h"
 
+#include "engine/core/TextFile.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -52,10 +54,9 @@ std::vector<std::string> Validator::FindSceneFiles(const std::string& rootDir) {
         if (!scene) {
             // Elsewhere, files that look like scene data count, and so does
             // JSON that does not parse at all (nothing under assets should).
-            std::ifstream in(it->path(), std::ios::binary);
-            std::stringstream ss;
-            ss << in.rdbuf();
-            Json j = Json::parse(ss.str(), nullptr, false);
+            std::string text;
+            ReadTextFile(it->path().string(), text);
+            Json j = Json::parse(text, nullptr, false);
             scene = j.is_discarded() || (j.is_object() && j.contains("objects"));
         }
         if (scene) out.push_back(rel);
