@@ -64,6 +64,14 @@ void CloseDb(Store& s) {
     s.path.clear();
 }
 
+// Back to an empty in-memory store. Caller holds the mutex.
+void Reset(Store& s) {
+    CloseDb(s);
+    s.values.clear();
+    s.degraded = false;
+    s.writeFailing = false;
+}
+
 // Runs a statement without parameters; on failure sets `error`.
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
     char* msg = nullptr;
@@ -272,10 +280,7 @@ std::vector<std::pair<std::string, Json>> Prefs::All() {
 bool PrefsStore::Open(const std::string& dir) {
     Store& s = S();
     std::lock_guard lock(s.mutex);
-    CloseDb(s);
-    s.values.clear();
-    s.degraded = false;
-    s.writeFailing = false;
+    Reset(s);
 
     const std::string file = (std::filesystem::path(dir) / "prefs.sqlite").string();
     auto fail = [&](const std::string& why) {
@@ -344,10 +349,7 @@ void PrefsStore::OpenInMemory() { Close(); }
 void PrefsStore::Close() {
     Store& s = S();
     std::lock_guard lock(s.mutex);
-    CloseDb(s);
-    s.values.clear();
-    s.degraded = false;
-    s.writeFailing = false;
+    Reset(s);
 }
 
 bool PrefsStore::isDegraded() {

@@ -6,6 +6,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/World.h"
 #include "engine/scene/TemplateCache.h"
+#include "support/SceneFixtureTest.h"
 #include "support/SceneTestTypes.h"
 
 using namespace eng;
@@ -15,17 +16,8 @@ using scenetest::Spinner;
 
 namespace {
 
-class InstantiateTest : public ::testing::Test {
+class InstantiateTest : public scenetest::SceneFixtureTest {
 protected:
-    void SetUp() override {
-        oldRoot_ = Assets::root();
-        Assets::setRoot(PP_TEST_FIXTURES "/scenes");
-        CallLog().clear();
-    }
-    void TearDown() override {
-        Assets::setRoot(oldRoot_);
-        TemplateCache::Clear();
-    }
     GameObject& Template() {
         std::vector<SceneError> errors;
         GameObject* t = TemplateCache::Get(world, "levels/cup.json", &errors);
@@ -34,8 +26,6 @@ protected:
     }
     static GameObject& Child(GameObject& go, const char* path) { return go.transform().Find(path)->gameObject(); }
 
-    World world;
-    std::string oldRoot_;
 };
 
 void ExpectNear(Vec3 a, Vec3 b) {

@@ -8,6 +8,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Serialize.h"
 #include "engine/scene/TemplateCache.h"
+#include "support/SceneFixtureTest.h"
 #include "support/SceneTestTypes.h"
 
 using namespace eng;
@@ -17,25 +18,14 @@ using scenetest::Spinner;
 
 namespace {
 
-class SceneLoaderTest : public ::testing::Test {
+class SceneLoaderTest : public scenetest::SceneFixtureTest {
 protected:
-    void SetUp() override {
-        oldRoot_ = Assets::root();
-        Assets::setRoot(PP_TEST_FIXTURES "/scenes");
-        CallLog().clear();
-    }
-    void TearDown() override {
-        Assets::setRoot(oldRoot_);
-        TemplateCache::Clear();
-    }
     SceneLoadResult Text(const std::string& json, bool isTemplate = false) {
         SceneLoadOptions o;
         o.isTemplate = isTemplate;
         o.wake = !isTemplate;
         return SceneLoader::LoadText(json, "inline.json", world, o);
     }
-    World world;
-    std::string oldRoot_;
 };
 
 }  // namespace
