@@ -22,8 +22,8 @@ bool Behaviour::isActiveAndEnabled() const { return enabled_ && attached() && ga
 MonoBehaviour::MonoBehaviour() = default;
 MonoBehaviour::~MonoBehaviour() = default;
 
-ENG_REFLECT(Component) {}
-ENG_REFLECT(Behaviour) {}
-ENG_REFLECT(MonoBehaviour) {}
+ENG_REFLECT(Component) { r.abstract(); }
+ENG_REFLECT(Behaviour) { r.abstract(); }
+ENG_REFLECT(MonoBehaviour) { r.abstract(); }
 
 }  // namespace eng

@@ -249,6 +249,13 @@ public:
         return *this;
     }
 
+    // A base class that scene data and AddComponent may not create on its own.
+    TypeBuilder& abstract() {
+        ti_.isAbstract = true;
+        ti_.create = nullptr;
+        return *this;
+    }
+
     TypeBuilder& validator(std::function<void(const T&, const std::function<void(std::string_view, std::string_view)>&)> fn) {
         ti_.validate = [fn = std::move(fn)](const void* o, const std::function<void(std::string_view, std::string_view)>& report) {
             fn(*static_cast<const T*>(detail::SelfOf<T>(o)), report);

@@ -367,3 +367,46 @@ TEST_F(LifecycleTest, FrameOrder) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"FixedUpdate", "Physics", "Update", "Invoke", "Routine", "Animation",
                                                   "Tweens", "LateUpdate", "Render", "OnDestroy", "EndOfFrame"}));
 }
+
+namespace {
+class Greeter : public MonoBehaviour {
+    ENG_CLASS(Greeter, MonoBehaviour)
+public:
+    std::vector<std::string> heard;
+    void Hello() { heard.push_back("hello"); }
+    void Say(std::string s) { heard.push_back(s); }
+};
+}  // namespace
+
+ENG_REFLECT(Greeter) {
+    r.method("Hello", &Greeter::Hello);
+    r.method("Say", &Greeter::Say);
+}
+
+TEST_F(LifecycleTest, SendMessageReachesEveryComponentWithTheMethod) {
+    GameObject* go = world.CreateGameObject("A");
+    auto* a = go->AddComponent<Greeter>();
+    auto* b = go->AddComponent<Greeter>();
+    b->setEnabled(false);  // disabled components hear it too
+    AddProbe(go, "p");
+    EXPECT_EQ(go->SendMessage("Hello"), 2);
+    EXPECT_EQ(go->SendMessage("Say", std::string("hi")), 2);
+    EXPECT_EQ(go->SendMessage("Say", 3), 0);  // wrong argument kind: nobody called
+    EXPECT_EQ(go->SendMessage("Nope"), 0);
+    EXPECT_EQ(a->heard, (std::vector<std::string>{"hello", "hi"}));
+    EXPECT_EQ(b->heard, a->heard);
+}
+
+TEST_F(LifecycleTest, AddComponentByClassRefusesWhatIsNotAnAddableComponent) {
+    GameObject* go = world.CreateGameObject("A");
+    LogCapture log;
+    EXPECT_EQ(go->AddComponent(GameObject::StaticType()), nullptr);
+    EXPECT_EQ(go->AddComponent(Behaviour::StaticType()), nullptr);  // a base class only
+    EXPECT_EQ(go->AddComponent(Transform::StaticType()), nullptr);  // one transform per object
+    EXPECT_EQ(log.lines().size(), 3u);
+    Component* c = go->AddComponent(Greeter::StaticType());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(go->GetComponent(Greeter::StaticType()), c);
+    EXPECT_EQ(go->GetComponent(MonoBehaviour::StaticType()), c);  // by base class
+    EXPECT_EQ(go->components().size(), 2u);
+}
