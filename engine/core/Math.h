@@ -43,7 +43,7 @@ struct Vec3 {
     float x = 0, y = 0, z = 0;
     constexpr Vec3() = default;
     constexpr Vec3(float x_, float y_, float z_ = 0) : x(x_), y(y_), z(z_) {}
-    constexpr Vec3(Vec2 v) : x(v.x), y(v.y), z(0) {}  // NOLINT: implicit like the reference engine
+    constexpr Vec3(Vec2 v) : x(v.x), y(v.y), z(0) {}  // NOLINT: implicit, so 2D values pass where 3D ones are taken
     constexpr explicit operator Vec2() const { return {x, y}; }
     constexpr Vec2 xy() const { return {x, y}; }
     constexpr Vec3 operator+(Vec3 o) const { return {x + o.x, y + o.y, z + o.z}; }
@@ -99,7 +99,7 @@ struct Quat {
     Quat normalized() const;
     Quat operator*(Quat o) const;
     Vec3 operator*(Vec3 v) const;  // rotate a vector
-    // Same rotation within the reference engine's tolerance (|dot| > 1 - 1e-6).
+    // Same rotation within a tolerance of about 0.16 degrees (|dot| > 1 - 1e-6).
     bool operator==(Quat o) const;
     bool operator!=(Quat o) const { return !(*this == o); }
 };

@@ -18,7 +18,7 @@ namespace eng {
 namespace {
 World* g_current = nullptr;
 
-// A script's exception is logged and the frame goes on, as in the reference engine.
+// A script's exception is logged and the frame goes on: one faulty script must not stop the game.
 template <class F>
 void SafeCall(Component& c, const char* message, F&& f) {
     try {
