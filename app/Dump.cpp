@@ -1,9 +1,7 @@
 #include "app/Dump.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
@@ -49,10 +48,7 @@ nlohmann::json Vec3Json(eng::Vec3 v) { return nlohmann::json::array({FloatJson(v
 
 nlohmann::json FloatJson(float v) {
     if (!std::isfinite(v)) return nullptr;
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);  // shortest round-trip form
-    *res.ptr = '\0';
-    return std::strtod(buf, nullptr);
+    return eng::FloatForJson(v);
 }
 
 void Dump::AddSection(std::string name, Section fn) {
@@ -73,8 +69,8 @@ void Dump::RemoveSection(std::string_view name) {
 
 Dump::Json Dump::Objects(const eng::World& world) {
     Json objects = Json::array();
+    // Without inactive objects, ForEachObject visits exactly those active in the hierarchy.
     world.ForEachObject([&](eng::GameObject& go) {
-        if (!go.activeInHierarchy() || go.destroyRequested()) return;
         Json comps = Json::array();
         for (const auto& c : go.components()) {
             if (c->destroyRequested()) continue;
@@ -95,11 +91,8 @@ Dump::Json Dump::Objects(const eng::World& world) {
 
 Dump::Json Dump::Prefs() {
     Json prefs = Json::object();
-    for (auto& [key, value] : eng::Prefs::All()) {
-        // Float preferences are single precision: write their shortest form.
-        if (value.is_number_float()) prefs[key] = FloatJson(static_cast<float>(value.get<double>()));
-        else prefs[key] = std::move(value);
-    }
+    // Prefs::All already writes floats in their shortest form.
+    for (auto& [key, value] : eng::Prefs::All()) prefs[key] = std::move(value);
     return prefs;
 }
 

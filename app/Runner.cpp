@@ -225,8 +225,7 @@ int Run(const RunOptions& o) {
 
     int status = kExitOk;
     {
-        eng::World world;
-        world.makeCurrent();
+        eng::World world;  // current from here on
 
         // The loader reads relative names under the assets folder; --scene is
         // relative to the working directory like every other path flag.

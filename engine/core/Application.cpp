@@ -48,10 +48,8 @@ void Application::DrainMainThreadQueue() {
     for (auto& work : batch) {
         try {
             work();
-        } catch (const std::exception& e) {
-            Debug::LogError(std::string("Main-thread work failed: ") + e.what());
         } catch (...) {
-            Debug::LogError("Main-thread work failed with an unknown exception");
+            Debug::LogError("Main-thread work failed: " + CurrentExceptionText());
         }
     }
 }

@@ -35,9 +35,9 @@ AssetState& state() {
     return s;
 }
 
-// The name relative to the root with "." and ".." resolved; empty when it is
-// absolute, empty or climbs out of the root.
-std::string NormalName(const std::string& name) {
+}  // namespace
+
+std::string Assets::NormalName(const std::string& name) {
     if (name.empty() || name.find('\0') != std::string::npos) return {};
     fs::path p(name);
     if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return {};
@@ -49,6 +49,8 @@ std::string NormalName(const std::string& name) {
     if (!s.empty() && s.back() == '/') s.pop_back();  // "dir/" names a folder
     return s;
 }
+
+namespace {
 
 std::shared_ptr<Asset> LoadText(const std::string& name, std::string& error) {
     std::string path = Assets::PathOf(name);

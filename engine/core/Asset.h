@@ -40,6 +40,9 @@ public:
     static void setRoot(std::string dir);
     // Absolute path of an asset file; empty when `name` escapes the root.
     static std::string PathOf(const std::string& name);
+    // The name relative to the root with "." and ".." resolved ("a/./b/../c" -> "a/c");
+    // empty when it is absolute, empty or climbs out of the root.
+    static std::string NormalName(const std::string& name);
 
     static void RegisterLoader(const std::string& assetClass, Loader loader);
     static bool HasLoader(const std::string& assetClass);

@@ -46,7 +46,7 @@ Component* GameObject::GetComponent(const TypeInfo& t) const {
 }
 
 Component* GameObject::AddComponent(const TypeInfo& t) {
-    if (!t.IsA(Component::StaticType()) || !t.create) {
+    if (!t.isComponent || !t.create) {
         Debug::LogError("AddComponent: '" + t.name + "' is not a component class that can be created");
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 
 namespace eng {
@@ -118,6 +119,16 @@ bool LogCapture::ContainsError(std::string_view text) const {
     return std::any_of(lines_.begin(), lines_.end(), [&](const Line& l) {
         return l.level == LogLevel::Error && l.text.find(text) != std::string::npos;
     });
+}
+
+std::string CurrentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
 }
 
 std::string Format(std::string_view pattern, const std::vector<std::string>& args) {

@@ -44,6 +44,10 @@ private:
     std::vector<Line> lines_;
 };
 
+// Inside a catch block: the message of the exception being handled
+// ("unknown exception" for one that is not a std::exception).
+std::string CurrentExceptionText();
+
 // "{0} of {1}" formatting with positional arguments, as the game's log texts use.
 std::string Format(std::string_view pattern, const std::vector<std::string>& args);
 template <class... A>

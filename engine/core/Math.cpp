@@ -60,25 +60,12 @@ Vec2 Vec2::normalized() const {
     return m > kNormalizeEpsilon ? *this / m : zero();
 }
 
-Vec2 Vec2::Lerp(Vec2 a, Vec2 b, float t) {
-    t = Mathf::Clamp01(t);
-    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-}
+Vec2 Vec2::Lerp(Vec2 a, Vec2 b, float t) { return Vec3::Lerp(a, b, t).xy(); }
 
-Vec2 Vec2::MoveTowards(Vec2 cur, Vec2 target, float maxDelta) {
-    Vec2 d = target - cur;
-    float sq = d.sqrMagnitude();
-    if (sq == 0 || (maxDelta >= 0 && sq <= maxDelta * maxDelta)) return target;
-    float dist = std::sqrt(sq);
-    return cur + d / dist * maxDelta;
-}
+// The 2D forms are the 3D ones in the z = 0 plane.
+Vec2 Vec2::MoveTowards(Vec2 cur, Vec2 target, float maxDelta) { return Vec3::MoveTowards(cur, target, maxDelta).xy(); }
 
-float Vec2::Angle(Vec2 a, Vec2 b) {
-    float denom = std::sqrt(a.sqrMagnitude() * b.sqrMagnitude());
-    if (denom < 1e-15f) return 0.f;
-    float c = Mathf::Clamp(Dot(a, b) / denom, -1.f, 1.f);
-    return std::acos(c) * Mathf::Rad2Deg;
-}
+float Vec2::Angle(Vec2 a, Vec2 b) { return Vec3::Angle(a, b); }
 
 float Vec2::SignedAngle(Vec2 a, Vec2 b) {
     float unsignedAngle = Angle(a, b);

@@ -8,7 +8,6 @@
 #include <map>
 #include <mutex>
 
-#include "engine/core/Component.h"
 
 namespace eng {
 
@@ -59,13 +58,6 @@ static const detail::Registrar engRegistrar_Object{&Object::StaticType};
 // ---------------------------------------------------------------------------
 
 void TypeInfo::Register(const TypeInfo& t) {
-    // The component flag follows from the base chain; it is filled in here
-    // because the class headers cannot name Component before it is declared.
-    // Class tables live in mutable statics (detail::MakeType); Object's
-    // table is const but is never a component.
-    const TypeInfo& component = Component::StaticType();
-    if (&t != &Object::StaticType()) const_cast<TypeInfo&>(t).isComponent = t.IsA(component);
-
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     auto it = r.byName.find(t.name);

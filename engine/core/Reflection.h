@@ -43,6 +43,7 @@ namespace eng {
 using Json = nlohmann::json;
 
 class Asset;
+class Component;
 
 enum class ValueKind {
     Bool, Int, Float, Double, String, Enum,
@@ -274,6 +275,7 @@ const TypeInfo& MakeType(const char* name) {
     ti.name = name;
     if constexpr (requires { typename T::Super; }) ti.base = &T::Super::StaticType();
     ti.isRecord = !std::is_base_of_v<Object, T>;
+    ti.isComponent = std::is_base_of_v<Component, T>;
     ti.isAbstract = std::is_abstract_v<T>;
     if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         ti.create = [] { return std::unique_ptr<Object>(new T()); };

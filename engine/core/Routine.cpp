@@ -29,15 +29,7 @@ double Duration(float seconds) { return seconds > 0 ? static_cast<double>(second
 }  // namespace
 
 void Routine::promise_type::unhandled_exception() {
-    std::string what;
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-        what = "unknown exception";
-    }
-    Debug::LogError("Routine ended by an exception: " + what);
+    Debug::LogError("Routine ended by an exception: " + CurrentExceptionText());
     failed = true;  // the coroutine goes on to its final suspend; the scheduler ends it
 }
 

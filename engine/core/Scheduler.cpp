@@ -43,16 +43,6 @@ void DestroyChain(Handle root) {
     }
 }
 
-std::string ExceptionText() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 }  // namespace
 
 struct RoutineScheduler::Entry {
@@ -201,7 +191,7 @@ void RoutineScheduler::ResumeDue(const Clock& clock) {
                     const bool holds = p.predicate ? p.predicate() : until;
                     due = holds == until;
                 } catch (...) {
-                    Debug::LogError("Routine ended by an exception in its wait condition: " + ExceptionText());
+                    Debug::LogError("Routine ended by an exception in its wait condition: " + CurrentExceptionText());
                     e.stopRequested = true;
                 }
                 e.running = false;
@@ -280,7 +270,7 @@ void InvokeScheduler::FireDue(const Clock& clock) {
             try {
                 CallMethod(*t, entry.method);
             } catch (...) {
-                Debug::LogError("Invoked method " + t->type().name + "." + entry.method + " failed: " + ExceptionText());
+                Debug::LogError("Invoked method " + t->type().name + "." + entry.method + " failed: " + CurrentExceptionText());
             }
         }
         it = entries_.upper_bound(key);

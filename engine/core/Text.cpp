@@ -61,6 +61,15 @@ std::string ShortestFloat(float v) {
     return out;
 }
 
+double FloatForJson(float v) {
+    if (!std::isfinite(v)) return static_cast<double>(v);
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest round-trip digits
+    double d = 0;
+    std::from_chars(buf, r.ptr, d);
+    return d;
+}
+
 std::optional<int> ParseInt(std::string_view s) {
     s = TrimSpaces(s);
     bool negative = false;

@@ -30,6 +30,9 @@ namespace {
 
 bool IsIdentityRotation(Quat q) { return q.x == 0 && q.y == 0 && q.z == 0; }
 
+// Under no parent, or a parent without rotation, world and local rotation are one.
+bool RotationIsLocal(const Transform* parent) { return !parent || IsIdentityRotation(parent->rotation()); }
+
 Vec3 NormalizeEuler(Vec3 e) {
     return {Mathf::NormalizeAngle(e.x), Mathf::NormalizeAngle(e.y), Mathf::NormalizeAngle(e.z)};
 }
@@ -138,7 +141,7 @@ Quat Transform::rotation() const {
 }
 
 void Transform::setRotation(Quat q) {
-    if (!parent_ || IsIdentityRotation(parent_->rotation())) setLocalRotation(q);
+    if (RotationIsLocal(parent_)) setLocalRotation(q);
     else setLocalRotation(Quat::Inverse(parent_->rotation()) * q);
 }
 
@@ -146,14 +149,14 @@ Vec3 Transform::eulerAngles() const {
     UpdateWorld();
     if (worldEulerHintValid_) return worldEulerHint_;
     // Without a rotated ancestor the world rotation is the local one.
-    if (!parent_ || IsIdentityRotation(parent_->rotation())) return localEulerAngles();
+    if (RotationIsLocal(parent_)) return localEulerAngles();
     worldEulerHint_ = worldRotation_.eulerAngles();
     worldEulerHintValid_ = true;
     return worldEulerHint_;
 }
 
 void Transform::setEulerAngles(Vec3 degrees) {
-    if (!parent_ || IsIdentityRotation(parent_->rotation())) {
+    if (RotationIsLocal(parent_)) {
         setLocalEulerAngles(degrees);
         return;
     }
@@ -179,7 +182,7 @@ void Transform::Translate(Vec3 delta, bool worldSpace) {
 }
 
 void Transform::Rotate(Vec3 eulerDegrees, bool worldSpace) {
-    const bool worldIsLocal = !parent_ || IsIdentityRotation(parent_->rotation());
+    const bool worldIsLocal = RotationIsLocal(parent_);
     // Rotations about a single shared axis commute and simply add: keep the
     // Euler hint exact instead of accumulating quaternion rounding (2D spins).
     if ((!worldSpace || worldIsLocal) && localEulerHintValid_) {
@@ -242,7 +245,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     else if (!go.isTemplate()) world.roots_.push_back(this);  // template roots are kept by their template
 
     if (worldPositionStays) {
-        const bool worldIsLocal = !newParent || IsIdentityRotation(newParent->rotation());
+        const bool worldIsLocal = RotationIsLocal(newParent);
         if (!newParent) {
             localPosition_ = worldPos;
             localScale_ = worldScale;

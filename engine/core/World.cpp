@@ -23,10 +23,9 @@ template <class F>
 void SafeCall(Component& c, const char* message, F&& f) {
     try {
         f();
-    } catch (const std::exception& e) {
-        Debug::LogError(std::string("Exception in ") + c.type().name + "." + message + " on '" + c.gameObject().name + "': " + e.what());
     } catch (...) {
-        Debug::LogError(std::string("Exception in ") + c.type().name + "." + message + " on '" + c.gameObject().name + "'");
+        Debug::LogError(std::string("Exception in ") + c.type().name + "." + message + " on '" + c.gameObject().name +
+                        "': " + CurrentExceptionText());
     }
 }
 
@@ -54,24 +53,14 @@ World::~World() {
     invokes_.reset();
     behaviours_.clear();
     pendingStart_.clear();
-    // Free children before parents so no transform outlives its parent.
-    while (!objects_.empty()) {
-        std::size_t pick = objects_.size() - 1;
-        for (std::size_t i = 0; i < objects_.size(); ++i)
-            if (objects_[i]->transform().childCount() == 0) { pick = i; break; }
-        GameObject& go = *objects_[pick];
-        Transform& t = go.transform();
-        if (Transform* p = t.parent_) {
-            auto& ch = p->children_;
-            ch.erase(std::remove(ch.begin(), ch.end(), &t), ch.end());
-        }
-        for (Transform* c : t.children_) c->parent_ = nullptr;
-        t.children_.clear();
-        objects_[pick] = std::move(objects_.back());
-        objects_[pick]->slot_ = pick;
-        objects_.pop_back();
-    }
+    // What is left (templates) is unlinked first, so no transform is reached
+    // through a freed parent or child while the objects go.
     roots_.clear();
+    for (auto& go : objects_) {
+        go->transform_->parent_ = nullptr;
+        go->transform_->children_.clear();
+    }
+    objects_.clear();
     if (g_current == this) g_current = previous_;
 }
 
@@ -314,16 +303,25 @@ void World::ProcessDestroys() {
     }
 }
 
-void World::FreeComponent(Component& c) {
-    GameObject& go = c.gameObject();
+void World::RetireComponent(Component& c) {
+    c.destroyRequested_ = true;
     if (c.enabledState_) DisableComponent(c);
-    if (c.awoken_) SafeCall(c, "OnDestroy", [&] { c.OnDestroy(); });
+    if (c.awoken_) {
+        c.awoken_ = false;
+        SafeCall(c, "OnDestroy", [&] { c.OnDestroy(); });
+    }
     if (auto* mb = dynamic_cast<MonoBehaviour*>(&c)) {
         if (routines_) routines_->StopAll(*mb);
         if (invokes_) invokes_->Cancel(*mb);
         if (mb->updateSlot_ < behaviours_.size() && behaviours_[mb->updateSlot_] == mb) behaviours_[mb->updateSlot_] = nullptr;
-        if (mb->startQueued_ && mb->startSlot_ < pendingStart_.size() && pendingStart_[mb->startSlot_] == mb) pendingStart_[mb->startSlot_] = nullptr;
+        if (mb->startQueued_ && mb->startSlot_ < pendingStart_.size() && pendingStart_[mb->startSlot_] == mb)
+            pendingStart_[mb->startSlot_] = nullptr;
     }
+}
+
+void World::FreeComponent(Component& c) {
+    GameObject& go = c.gameObject();
+    RetireComponent(c);
     auto& cs = go.components_;
     auto it = std::find_if(cs.begin(), cs.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != cs.end()) cs.erase(it);  // frees it
@@ -343,23 +341,8 @@ void World::FreeObject(GameObject& root) {
         for (auto it = go->transform_->children_.rbegin(); it != go->transform_->children_.rend(); ++it)
             stack.push_back(&(*it)->gameObject());
     }
-    for (GameObject* go : order) {
-        for (std::size_t i = 0; i < go->components_.size(); ++i) {
-            Component& c = *go->components_[i];
-            c.destroyRequested_ = true;
-            if (c.enabledState_) DisableComponent(c);
-            if (c.awoken_) {
-                c.awoken_ = false;
-                SafeCall(c, "OnDestroy", [&] { c.OnDestroy(); });
-            }
-            if (auto* mb = dynamic_cast<MonoBehaviour*>(&c)) {
-                if (routines_) routines_->StopAll(*mb);
-                if (invokes_) invokes_->Cancel(*mb);
-                if (mb->updateSlot_ < behaviours_.size() && behaviours_[mb->updateSlot_] == mb) behaviours_[mb->updateSlot_] = nullptr;
-                if (mb->startQueued_ && mb->startSlot_ < pendingStart_.size() && pendingStart_[mb->startSlot_] == mb) pendingStart_[mb->startSlot_] = nullptr;
-            }
-        }
-    }
+    for (GameObject* go : order)
+        for (std::size_t i = 0; i < go->components_.size(); ++i) RetireComponent(*go->components_[i]);
     // Detach the subtree from its parent or the root list.
     Transform& rt = root.transform();
     if (Transform* p = rt.parent_) {
@@ -499,15 +482,17 @@ void World::Tick(double realDeltaSeconds) {
 #endif
     RunPendingStarts();
 
-    inUpdateLoop_ = true;
     {
+        // Behaviours added meanwhile wait for the next frame. enabledState_ is
+        // "OnEnable delivered, OnDisable not yet": active and enabled, without
+        // walking the parent chain. The FixedUpdate, Update and LateUpdate loops
+        // stay written out here: a shared helper ran slower in FrameBench.
         const std::size_t n = behaviours_.size();
         for (std::size_t i = 0; i < n; ++i) {
             MonoBehaviour* mb = behaviours_[i];
             if (mb && mb->started_ && mb->enabledState_) SafeCall(*mb, "Update", [&] { mb->Update(); });
         }
     }
-    inUpdateLoop_ = false;
 
     invokes_->FireDue(c);
     routines_->ResumeDue(c);
@@ -525,9 +510,6 @@ void World::Tick(double realDeltaSeconds) {
     RunHooks(FramePhase::Render);
     ProcessDestroys();
     RunHooks(FramePhase::EndOfFrame);
-
-    // enabledState_ is exactly "OnEnable delivered, OnDisable not yet", i.e.
-    // active in the hierarchy and enabled, without walking the parent chain.
 
     // Compact the update list and the hook list.
     std::size_t w = 0;

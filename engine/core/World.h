@@ -115,6 +115,8 @@ private:
     void ProcessDestroys();
     void FreeObject(GameObject& go);
     void FreeComponent(Component& c);
+    // OnDisable and OnDestroy as due, then out of every list; not yet freed.
+    void RetireComponent(Component& c);
     void RunHooks(FramePhase phase);
 
     Clock clock_;
@@ -128,7 +130,6 @@ private:
     std::vector<Hook> hooks_;
     int nextHookId_ = 1;
     bool appPaused_ = false;
-    bool inUpdateLoop_ = false;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<InvokeScheduler> invokes_;
     World* previous_ = nullptr;

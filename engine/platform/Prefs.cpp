@@ -102,19 +102,11 @@ std::optional<std::string> PragmaText(sqlite3* db, const char* sql, std::string&
 
 // The first problem `PRAGMA quick_check` reports; empty when the file is sound.
 std::string QuickCheck(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) return sqlite3_errmsg(db);
-    std::string problem;
-    int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(st, 0);
-        std::string first = t ? reinterpret_cast<const char*>(t) : "";
-        if (first != "ok") problem = first.empty() ? "integrity check failed" : first;
-    } else {
-        problem = sqlite3_errmsg(db);
-    }
-    sqlite3_finalize(st);
-    return problem;
+    std::string error;
+    std::optional<std::string> first = PragmaText(db, "PRAGMA quick_check", error);
+    if (!first) return error.empty() ? "integrity check failed" : error;
+    if (*first == "ok") return {};
+    return first->empty() ? "integrity check failed" : *first;
 }
 
 bool TableExists(sqlite3* db, bool& exists, std::string& error) {
@@ -270,7 +262,7 @@ std::vector<std::pair<std::string, Json>> Prefs::All() {
         Json j;
         if (auto* i = std::get_if<int>(&value)) j = *i;
         // Through the shortest text, so 0.1f dumps as 0.1 rather than 0.10000000149011612.
-        else if (auto* f = std::get_if<float>(&value)) j = std::strtod(ShortestFloat(*f).c_str(), nullptr);
+        else if (auto* f = std::get_if<float>(&value)) j = FloatForJson(*f);
         else j = std::get<std::string>(value);
         out.emplace_back(key, std::move(j));
     }

@@ -22,25 +22,8 @@ void CopyFields(const TypeInfo& t, const TypeInfo* stop, const void* src, void* 
                 const std::function<Object*(Object*)>& remap) {
     if (&t == stop) return;
     if (t.base) CopyFields(*t.base, stop, src, dst, remap);
-    for (const FieldInfo& f : t.fields) {
-        if (!f.serialized) continue;
-        if (f.address) {
-            CopyValue(*f.type, f.address(const_cast<void*>(src)), f.address(dst), remap);
-        } else if (f.get && f.set) {
-            const ValueType& vt = *f.type;
-            void* a = vt.create();
-            void* b = ContainsReferences(vt) ? vt.create() : nullptr;
-            f.get(src, a);
-            if (b) {
-                CopyValue(vt, a, b, remap);
-                f.set(dst, b);
-                vt.destroy(b);
-            } else {
-                f.set(dst, a);
-            }
-            vt.destroy(a);
-        }
-    }
+    for (const FieldInfo& f : t.fields)
+        if (f.serialized) CopyField(f, src, dst, remap);
 }
 
 }  // namespace

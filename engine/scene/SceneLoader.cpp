@@ -294,7 +294,7 @@ private:
             return it == ids_.end() ? nullptr : it->second.object;
         };
         ctx.loadTemplate = [this](const std::string& path, std::string& error) -> GameObject* {
-            const std::string key = TemplateCache::NormalisePath(path);
+            const std::string key = Assets::NormalName(path);
             std::string chain;
             bool cycle = false;
             for (const auto& [w, p] : TemplateChain()) {
@@ -397,7 +397,7 @@ SceneLoadResult SceneLoader::Load(const std::string& path, World& world, const S
         return r;
     }
     if (!options.isTemplate) return LoadText(text, path, world, options);
-    const std::string key = TemplateCache::NormalisePath(path);
+    const std::string key = Assets::NormalName(path);
     struct ChainEntry {
         ChainEntry(const World* w, std::string p) { TemplateChain().emplace_back(w, std::move(p)); }
         ~ChainEntry() { TemplateChain().pop_back(); }

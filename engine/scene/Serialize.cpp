@@ -11,7 +11,6 @@
 
 #include "engine/scene/Serialize.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -19,6 +18,7 @@
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Text.h"
 
 namespace eng {
 
@@ -69,16 +69,6 @@ bool NameEquals(std::string_view a, std::string_view b, bool caseInsensitive) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (Lower(a[i]) != Lower(b[i])) return false;
     return true;
-}
-
-// A float printed as its shortest decimal form, so 0.1f is written 0.1 and not 0.10000000149011612.
-double FloatForJson(float f) {
-    if (!std::isfinite(f)) return static_cast<double>(f);
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
-    double d = 0;
-    std::from_chars(buf, r.ptr, d);
-    return d;
 }
 
 bool ReadFloat(const Json& j, double& out) {
@@ -706,18 +696,26 @@ void CopyValue(const ValueType& t, const void* src, void* dst, const std::functi
             t.mapForEach(src, [&](const std::string& k, const void* v) { CopyValue(*t.element, v, t.mapAt(dst, k), remap); });
             return;
         case ValueKind::Record:
-            t.target()->ForEachField([&](const FieldInfo& f) {
-                if (f.address) {
-                    CopyValue(*f.type, f.address(const_cast<void*>(src)), f.address(dst), remap);
-                } else if (f.get && f.set) {
-                    TempValue a(*f.type), b(*f.type);
-                    f.get(src, a.p);
-                    CopyValue(*f.type, a.p, b.p, remap);
-                    f.set(dst, b.p);
-                }
-            });
+            t.target()->ForEachField([&](const FieldInfo& f) { CopyField(f, src, dst, remap); });
             return;
         default: t.assign(src, dst); return;
+    }
+}
+
+void CopyField(const FieldInfo& f, const void* srcSelf, void* dstSelf, const std::function<Object*(Object*)>& remap) {
+    if (f.address) {
+        CopyValue(*f.type, f.address(const_cast<void*>(srcSelf)), f.address(dstSelf), remap);
+        return;
+    }
+    if (!f.get || !f.set) return;
+    TempValue a(*f.type);
+    f.get(srcSelf, a.p);
+    if (remap && ContainsReferences(*f.type)) {
+        TempValue b(*f.type);
+        CopyValue(*f.type, a.p, b.p, remap);
+        f.set(dstSelf, b.p);
+    } else {
+        f.set(dstSelf, a.p);
     }
 }
 

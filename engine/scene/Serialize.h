@@ -57,6 +57,9 @@ Json WriteValue(const ValueType& type, const void* src, const WriteContext& ctx 
 nlohmann::ordered_json WriteValueOrdered(const ValueType& type, const void* src);
 // Copies a value; every object reference goes through `remap` (empty: kept).
 void CopyValue(const ValueType& type, const void* src, void* dst, const std::function<Object*(Object*)>& remap);
+// Copies one reflected field between two objects (or records) of its class,
+// remapping references as CopyValue does; read-only fields are left alone.
+void CopyField(const FieldInfo& f, const void* srcSelf, void* dstSelf, const std::function<Object*(Object*)>& remap);
 // The value holds object references somewhere (directly, in arrays, maps or records).
 bool ContainsReferences(const ValueType& type);
 

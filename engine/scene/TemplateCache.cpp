@@ -1,8 +1,8 @@
 #include "engine/scene/TemplateCache.h"
 
-#include <filesystem>
 #include <map>
 
+#include "engine/core/Asset.h"
 #include "engine/core/World.h"
 
 namespace eng {
@@ -25,22 +25,12 @@ CacheState& state() {
 
 }  // namespace
 
-std::string TemplateCache::NormalisePath(const std::string& path) {
-    namespace fs = std::filesystem;
-    if (path.empty()) return {};
-    fs::path p(path);
-    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return {};
-    fs::path n = p.lexically_normal();
-    if (n.empty() || *n.begin() == ".." || n == ".") return {};
-    return n.generic_string();
-}
-
 GameObject* TemplateCache::Get(World& world, const std::string& path, std::vector<SceneError>* errors) {
     auto fail = [&](std::string message) -> GameObject* {
         if (errors) errors->push_back({path, {}, {}, {}, std::move(message)});
         return nullptr;
     };
-    std::string key = NormalisePath(path);
+    std::string key = Assets::NormalName(path);
     if (key.empty()) return fail("'" + path + "' is not a path inside the assets folder");
 
     CacheState& s = state();

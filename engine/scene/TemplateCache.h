@@ -21,9 +21,6 @@ public:
     static GameObject* Get(World& world, const std::string& path, std::string& error);
     // Forgets every cached template (their objects stay in their worlds).
     static void Clear();
-    // "levels/./a/../x.json" -> "levels/x.json"; empty for names that are
-    // absolute or leave the assets folder.
-    static std::string NormalisePath(const std::string& path);
 };
 
 }  // namespace eng

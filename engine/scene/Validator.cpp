@@ -18,19 +18,13 @@ namespace fs = std::filesystem;
 
 std::vector<SceneError> Validator::ValidateFile(const std::string& path, bool isTemplate) {
     // A world of its own: the file's objects (and any templates it names) go
-    // away with it, and the current world is left as it was.
-    World* previous = World::currentOrNull();
-    std::vector<SceneError> errors;
-    {
-        World scratch;
-        SceneLoadOptions o;
-        o.isTemplate = isTemplate;
-        o.wake = false;
-        o.runValidateHooks = true;
-        errors = SceneLoader::Load(path, scratch, o).errors;
-    }
-    if (previous) previous->makeCurrent();
-    return errors;
+    // away with it, and its destructor makes the previous world current again.
+    World scratch;
+    SceneLoadOptions o;
+    o.isTemplate = isTemplate;
+    o.wake = false;
+    o.runValidateHooks = true;
+    return SceneLoader::Load(path, scratch, o).errors;
 }
 
 bool Validator::IsTemplatePath(const std::string& relativePath) {
