@@ -272,7 +272,9 @@ TEST(TextMesh, LineBreaksAndWrapping) {
     }
     EXPECT_EQ(joined, "one two three four five");
     for (const auto& c : wi.characterInfo) {
-        if (c.isVisible) EXPECT_LE(c.topRight.x, 260.001f);
+        if (c.isVisible) {
+            EXPECT_LE(c.topRight.x, 260.001f);
+        }
     }
     EXPECT_EQ(LineText(wi, 0), "one two ");
 
