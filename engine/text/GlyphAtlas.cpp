@@ -3,7 +3,8 @@
 #include "engine/text/GlyphAtlas.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "engine/render/Texture2D.h"
 
 namespace eng {
 
@@ -14,8 +15,13 @@ constexpr int kPadding = 1;
 }  // namespace
 
 struct GlyphAtlas::Page {
-    explicit Page(int size) : coverage(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0) {}
-    std::vector<uint8_t> coverage;  // row-major from the bottom row
+    explicit Page(int size) : texture(std::make_shared<Texture2D>(size, size, /*mipmaps=*/false)) {
+        const std::vector<Color32> clear(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), Color32{255, 255, 255, 0});
+        texture->SetPixels32(clear);
+        texture->filterMode = Texture2D::Filter::Bilinear;
+        texture->wrapMode = Texture2D::Wrap::Clamp;
+    }
+    std::shared_ptr<Texture2D> texture;
     std::vector<Shelf> shelves;
 };
 
@@ -70,18 +76,25 @@ bool GlyphAtlas::Allocate(std::span<const Size> sizes, std::span<Region> out) {
 
 void GlyphAtlas::Write(const Region& r, const uint8_t* coverage, int pitch) {
     if (r.page < 0 || r.page >= pageCount() || !coverage) return;
-    Page& page = *pages_[static_cast<std::size_t>(r.page)];
+    Texture2D& tex = *pages_[static_cast<std::size_t>(r.page)]->texture;
     for (int row = 0; row < r.height; ++row) {
         // Bitmap rows run top to bottom; texel rows bottom to top.
         const int ty = r.y + r.height - 1 - row;
-        uint8_t* dst = &page.coverage[static_cast<std::size_t>(ty) * static_cast<std::size_t>(pageSize_) + static_cast<std::size_t>(r.x)];
-        std::memcpy(dst, coverage + static_cast<std::ptrdiff_t>(row) * pitch, static_cast<std::size_t>(r.width));
+        const uint8_t* src = coverage + static_cast<std::ptrdiff_t>(row) * pitch;
+        for (int x = 0; x < r.width; ++x) tex.SetPixel32(r.x + x, ty, Color32{255, 255, 255, src[x]});
     }
+}
+
+std::shared_ptr<Texture2D> GlyphAtlas::texture(int page) {
+    if (page < 0 || page >= pageCount()) return nullptr;
+    const auto& tex = pages_[static_cast<std::size_t>(page)]->texture;
+    if (!tex->dirtyRect().empty()) tex->Apply(/*updateMipmaps=*/false);
+    return tex;
 }
 
 uint8_t GlyphAtlas::CoverageAt(int page, int x, int y) const {
     if (page < 0 || page >= pageCount() || x < 0 || y < 0 || x >= pageSize_ || y >= pageSize_) return 0;
-    return pages_[static_cast<std::size_t>(page)]->coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(pageSize_) + static_cast<std::size_t>(x)];
+    return pages_[static_cast<std::size_t>(page)]->texture->GetPixel32(x, y).a;
 }
 
 Vec4 GlyphAtlas::UvOf(const Region& r) const {

@@ -1,7 +1,9 @@
 // Glyph atlas: square pages of coverage texels that glyph bitmaps are packed
 // into, row by row (shelf packing). A page that is full is never grown or
 // repacked, so the texture coordinates of a placed glyph stay valid; a new
-// page is opened instead. Texel (0,0) is the bottom-left of a page.
+// page is opened instead. Each page is a Texture2D (texel (0,0) at the
+// bottom-left) of white texels whose alpha is the glyph coverage, so vertex
+// colours tint the text and bilinear edges fade to white, not to black.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include "engine/core/Math.h"
 
 namespace eng {
+
+class Texture2D;
 
 class GlyphAtlas {
 public:
@@ -39,6 +43,9 @@ public:
 
     int pageSize() const { return pageSize_; }
     int pageCount() const { return static_cast<int>(pages_.size()); }
+    // The page texture with every written region applied (queued for upload:
+    // only the changed rectangle is sent). Null for a page that does not exist.
+    std::shared_ptr<Texture2D> texture(int page);
     // Coverage of one texel (0 outside the page).
     uint8_t CoverageAt(int page, int x, int y) const;
     // (u0, v0, u1, v1) of a region on its page.

@@ -69,6 +69,15 @@ std::u32string DecodeUtf8(const std::string& s, std::vector<int>* offsets) {
     return out;
 }
 
+void CheckTextStyle(const TextStyle& s, const std::function<void(std::string_view, std::string_view)>& report) {
+    if (!std::isfinite(s.fontSize) || s.fontSize <= 0 || s.fontSize > TextMesh::kMaxFontSize)
+        report("fontSize", "font size " + ShortestFloat(s.fontSize) + " is not a size in (0, " + ShortestFloat(TextMesh::kMaxFontSize) + "]");
+    if (!std::isfinite(s.outlineWidth) || s.outlineWidth < 0)
+        report("outlineWidth", "outline width " + ShortestFloat(s.outlineWidth) + " must be 0 or more");
+    if (!std::isfinite(s.characterSpacing)) report("characterSpacing", "character spacing must be a finite number");
+    if (!std::isfinite(s.lineSpacing)) report("lineSpacing", "line spacing must be a finite number");
+}
+
 TextMesh::TextMesh() = default;
 TextMesh::~TextMesh() = default;
 
@@ -152,7 +161,7 @@ void TextMesh::Build() {
     const float size = style_.fontSize;
     if (!std::isfinite(size) || size <= 0 || size > kMaxFontSize) {
         error_ = "font size " + ShortestFloat(size) + " is not a size in (0, " + ShortestFloat(kMaxFontSize) + "]";
-        Debug::LogError("Text: " + error_);
+        Debug::LogError((logName_.empty() ? std::string("Text: ") : "Text '" + logName_ + "': ") + error_);
         return;
     }
     font_ = style_.font;
@@ -161,7 +170,7 @@ void TextMesh::Build() {
         font_ = Font::Default(err);
         if (!font_) {
             error_ = err;
-            Debug::LogError("Text: " + error_);
+            Debug::LogError((logName_.empty() ? std::string("Text: ") : "Text '" + logName_ + "': ") + error_);
             return;
         }
     }
@@ -172,7 +181,7 @@ void TextMesh::Build() {
         face_ = font_->Face(rasterPx, err);
         if (!face_) {
             error_ = err;
-            Debug::LogError("Text: " + error_);
+            Debug::LogError((logName_.empty() ? std::string("Text: ") : "Text '" + logName_ + "': ") + error_);
             return;
         }
     }

@@ -13,8 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -142,6 +144,8 @@ public:
     const std::string& error() const { return error_; }
     // Bumped by every rebuild and push, so drawers can tell the mesh changed.
     uint64_t version() const { return version_; }
+    // Names the owner in logged errors ("Text 'Canvas/Title': ...").
+    void setLogName(std::string name) { logName_ = std::move(name); }
 
     static constexpr float kMaxFontSize = 4096;
 
@@ -165,8 +169,13 @@ private:
     FontFace* face_ = nullptr;
     std::shared_ptr<Font> font_;  // keeps the face alive
     std::string error_;
+    std::string logName_;
     uint64_t version_ = 0;
 };
+
+// Scene-data checks shared by the text components: report(field, message)
+// for a font size outside (0, kMaxFontSize] or a negative or non-finite width.
+void CheckTextStyle(const TextStyle& s, const std::function<void(std::string_view, std::string_view)>& report);
 
 // Decodes UTF-8; a malformed sequence yields U+FFFD for its first byte.
 // `offsets` receives the byte offset of each code point.
