@@ -104,6 +104,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
         return nullptr;
     };
     auto clip = std::make_shared<AnimationClip>();
+    clip->assetName = file;  // the asset cache sets the normalised name when it loaded the file
     if (!r.Members(j, "", {"length", "loop", "curves", "steps", "events"})) return nullptr;
     bool hasLength = j.contains("length");
     if (hasLength) {

@@ -6,6 +6,7 @@
 #include "engine/anim/AnimatorSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/scene/Serialize.h"
@@ -388,7 +389,7 @@ void Animator::FireEvents(const std::vector<std::pair<const AnimationEvent*, dou
         }
         if (received == 0 && owner && std::find(reportedMissing_.begin(), reportedMissing_.end(), e) == reportedMissing_.end()) {
             reportedMissing_.push_back(e);  // once per event, not on every pass of a loop
-            Debug::LogError("animation event '" + e->method + "' at " + std::to_string(e->time) + " s has no receiver on '" +
+            Debug::LogError("animation event '" + e->method + "' at " + ShortestFloat(e->time) + " s has no receiver on '" +
                             owner->path() + "' (no component has a reflected method of that name)");
         }
     }
@@ -570,6 +571,30 @@ ENG_REFLECT(Animator) {
     r.readonly("normalizedTime", &Animator::normalizedTimeForDump);
     r.readonly("inTransition", &Animator::inTransitionForDump);
     r.method("Play", &Animator::PlayByName);
+    // Every track of every state's clip must find its object and component
+    // under this animator: at run time a track that finds none animates nothing.
+    r.validator([](const Animator& a, const auto& report) {
+        if (!a.controller || !a.attached()) return;
+        for (const AnimatorState& st : a.controller->states) {
+            if (!st.clip) continue;
+            auto check = [&](const std::string& track, const std::string& path, const std::string& typeName,
+                             const AnimatedProperty& prop) {
+                if (a.ResolveTarget(path, prop)) return;
+                const bool noObject = !(path.empty() ? &a.transform() : a.transform().Find(path));
+                report("controller", "state '" + st.name + "': clip '" + st.clip->assetName + "': " + track + ": " +
+                                         (noObject ? "no object '" + path + "' under '" + a.gameObject().path() + "'"
+                                                   : "no " + typeName + " on '" + (path.empty() ? a.gameObject().path() : path) + "'"));
+            };
+            for (std::size_t i = 0; i < st.clip->curves.size(); ++i) {
+                const ClipCurve& c = st.clip->curves[i];
+                check("curves[" + std::to_string(i) + "]", c.path, c.typeName, c.target);
+            }
+            for (std::size_t i = 0; i < st.clip->steps.size(); ++i) {
+                const ClipSteps& c = st.clip->steps[i];
+                check("steps[" + std::to_string(i) + "]", c.path, c.typeName, c.target);
+            }
+        }
+    });
 }
 
 }  // namespace eng

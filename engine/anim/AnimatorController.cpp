@@ -165,6 +165,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
     };
     if (!r.Members(j, "", {"parameters", "entry", "states", "anyState"})) return nullptr;
     auto c = std::make_shared<AnimatorController>();
+    c->assetName = file;  // the asset cache sets the normalised name when it loaded the file
 
     if (!r.OptionalArray(j, "parameters", "parameters")) return nullptr;
     if (j.contains("parameters")) {
