@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Validator.h"
 
@@ -257,6 +258,19 @@ TEST_F(AnimatorTest, ClipsBindDescendantsByPathAndStepValues) {
     Frames(2);  // t = 0.75
     EXPECT_FALSE(armProbe->enabled());
     EXPECT_EQ(a->GetCurrentAnimatorStateInfo(0).fullPathHash, Animator::StringToHash("Base Layer.Wave"));
+}
+
+TEST_F(AnimatorTest, SpriteRendererColourAndSpriteAreAnimated) {
+    Make(Controller(R"({ "states": [ { "name": "S", "clip": "clips/sprite.clip.json" } ] })"));
+    auto* sr = cup->AddComponent<SpriteRenderer>();
+    sr->setColor({0.2f, 0.4f, 0.6f, 1});
+    Frames(2);  // t = 0.25
+    EXPECT_NEAR(sr->color().a, 0.75f, 1e-5f);
+    EXPECT_FLOAT_EQ(sr->color().g, 0.4f) << "only the named part changes";
+    ASSERT_TRUE(sr->sprite());
+    EXPECT_EQ(sr->sprite()->assetName, "art/cup_full.png");
+    Frames(2);  // t = 0.5
+    EXPECT_EQ(sr->sprite()->assetName, "art/cup_empty.png");
 }
 
 TEST_F(AnimatorTest, ExitTimeTransitionsBlendOverTheirDuration) {
