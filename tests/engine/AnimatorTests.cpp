@@ -35,6 +35,11 @@ public:
 
     void Hit(int n) { Log().push_back(name() + ":Hit" + std::to_string(n)); }
     void Note(std::string s) { Log().push_back(name() + ":Note " + s); }
+    // Disables the object's animator and moves the object, as a "done" handler does.
+    void Stop() {
+        GetComponent<Animator>()->setEnabled(false);
+        transform().setLocalPosition({7, 0, 0});
+    }
     void Update() override {
         if (moveInUpdate) transform().setLocalPosition(scriptPosition);
     }
@@ -49,6 +54,7 @@ ENG_REFLECT(AnimProbe) {
     r.field("label", &AnimProbe::label);
     r.method("Hit", &AnimProbe::Hit);
     r.method("Note", &AnimProbe::Note);
+    r.method("Stop", &AnimProbe::Stop);
 }
 
 constexpr double kDt = 0.125;  // exact in binary, so state times add up exactly
@@ -234,6 +240,21 @@ TEST_F(AnimatorTest, EventWithoutAReceiverIsReportedOnce) {
     int reports = 0;
     for (const auto& l : log.lines()) reports += l.text.find("'Hit'") != std::string::npos && l.level == LogLevel::Error;
     EXPECT_EQ(reports, 1);
+}
+
+TEST_F(AnimatorTest, HandlerThatDisablesItsAnimatorKeepsItsOwnWrites) {
+    std::string err;
+    auto clip = AnimationClip::FromText(R"({ "length": 1, "curves": [ {"property": "localPosition.x", "keys": [[0, 0, 0, 1], [1, 1, 1, 0]]} ],
+                                            "events": [ {"time": 0.5, "method": "Stop"} ] })", "stop.clip.json", err);
+    ASSERT_TRUE(clip) << err;
+    auto c = Controller(R"({ "states": [ { "name": "S" } ] })");
+    c->states[0].clip = clip;
+    Animator* a = Make(c);
+    Frames(4);
+    EXPECT_FALSE(a->enabled());
+    EXPECT_FLOAT_EQ(X(), 7) << "the pose of the frame is not written over the handler's move";
+    Frames(2);
+    EXPECT_FLOAT_EQ(X(), 7);
 }
 
 TEST_F(AnimatorTest, ClipsBindDescendantsByPathAndStepValues) {
