@@ -142,8 +142,8 @@ void SequenceCore::EnterCycle(bool report) {
     if (loopType == LoopType::Restart) MoveHead(0, false, false);
 }
 
-void SequenceCore::Apply(float e, bool forwardLeg, bool report) {
-    MoveHead(e >= 1.f ? duration : static_cast<double>(e) * duration, forwardLeg, report);
+void SequenceCore::Apply(double e, bool forwardLeg, bool report) {
+    MoveHead(e >= 1.0 ? duration : e * duration, forwardLeg, report);
 }
 
 void SequenceCore::MoveHead(double to, bool forwardLeg, bool report) {

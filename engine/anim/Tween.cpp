@@ -20,7 +20,7 @@ namespace detail {
 
 std::shared_ptr<TweenCore> TweenAccess::Lock(const Tween& t) {
     auto c = t.core_.lock();
-    return c && !c->killed ? c : nullptr;
+    return c && !c->killed && c->TargetAlive() ? c : nullptr;
 }
 
 Tween TweenAccess::Make(const std::shared_ptr<TweenCore>& core) {

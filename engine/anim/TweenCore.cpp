@@ -68,20 +68,22 @@ void TweenCore::Fire(const std::function<void()>& fn) {
 
 void TweenCore::ApplyCycle(int64_t c, double within, bool report) {
     const bool forward = ForwardLeg(c);
-    const float u = duration > 0 ? static_cast<float>(std::clamp(within / duration, 0.0, 1.0)) : 1.f;
-    Apply(EaseEvaluate(ease, forward ? u : 1.f - u), forward, report);
+    double u = duration > 0 ? std::clamp(within / duration, 0.0, 1.0) : 1.0;
+    if (!forward) u = 1.0 - u;
+    Apply(ease == Ease::Linear ? u : static_cast<double>(EaseEvaluate(ease, static_cast<float>(u))), forward, report);
 }
 
 void TweenCore::Goto(double t, bool report, bool allowStart) {
     if (!parent) ++serial;
     const uint64_t pass = Root().serial;
-    const double local = t - delay;
+    double local = t - delay;
+    if (local > -kSlack) local = std::max(local, 0.0);
     if (local < 0 || (!started && !allowStart)) {
         // Rewound to before its start (by a sequence): back to the start values.
         if (started && local < 0) {
             cycle = 0;
             complete = false;
-            Apply(0.f, true, false);
+            Apply(0.0, true, false);
         }
         return;
     }
@@ -165,7 +167,7 @@ void TweenCore::ApplyEarlyIfInstant() {
 void TweenCore::UndoEarlyApply() {
     if (!appliedEarly) return;
     appliedEarly = false;
-    if (TargetAlive()) Apply(0.f, true, false);
+    if (TargetAlive()) Apply(0.0, true, false);
     started = false;
     cycle = 0;
     complete = false;
@@ -191,14 +193,14 @@ void ValueTween<T>::Begin() {
 }
 
 template <class T>
-void ValueTween<T>::Apply(float e, bool, bool) {
-    if (e == 1.f) {
+void ValueTween<T>::Apply(double e, bool, bool) {
+    if (e == 1.0) {
         // The exact value asked for, so it reads back as written (90 stays 90).
         set_(end_ == End::By || relative ? to_ : given_);
-    } else if (e == 0.f) {
+    } else if (e == 0.0) {
         set_(from_);
     } else {
-        set_(LerpValue(from_, to_, e));
+        set_(LerpValue(from_, to_, static_cast<float>(e)));
     }
 }
 
@@ -262,12 +264,12 @@ void ShakeTween::Begin() {
     }
 }
 
-void ShakeTween::Apply(float e, bool, bool) {
-    if (e <= 0.f || e >= 1.f || points_.size() < 2) {
+void ShakeTween::Apply(double e, bool, bool) {
+    if (e <= 0.0 || e >= 1.0 || points_.size() < 2) {
         transform_->setLocalEulerAngles(startEuler_);  // exactly back where it started
         return;
     }
-    const float pos = e * static_cast<float>(points_.size() - 1);
+    const float pos = static_cast<float>(e) * static_cast<float>(points_.size() - 1);
     const std::size_t i = std::min(static_cast<std::size_t>(pos), points_.size() - 2);
     const float f = pos - static_cast<float>(i);
     transform_->setLocalEulerAngles(startEuler_ + LerpValue(points_[i], points_[i + 1], f));

@@ -90,8 +90,9 @@ public:
 protected:
     // Captures the start values.
     virtual void Begin() {}
-    // Writes the state at eased progress `e` of the current cycle.
-    virtual void Apply(float e, bool forwardLeg, bool report) = 0;
+    // Writes the state at eased progress `e` of the current cycle (exactly 0
+    // and 1 at the ends; double so a Linear sequence hits its callbacks on time).
+    virtual void Apply(double e, bool forwardLeg, bool report) = 0;
     // A new cycle begins (after the previous one was played to its end).
     virtual void EnterCycle(bool report) {}
 
@@ -116,7 +117,7 @@ public:
 
 protected:
     void Begin() override;
-    void Apply(float e, bool forwardLeg, bool report) override;
+    void Apply(double e, bool forwardLeg, bool report) override;
 
 private:
     std::function<T()> get_;
@@ -134,7 +135,7 @@ public:
 
 protected:
     void Begin() override;
-    void Apply(float e, bool forwardLeg, bool report) override;
+    void Apply(double e, bool forwardLeg, bool report) override;
 
 private:
     Transform* transform_;
@@ -174,7 +175,7 @@ public:
 
 protected:
     void Begin() override;
-    void Apply(float e, bool forwardLeg, bool report) override;
+    void Apply(double e, bool forwardLeg, bool report) override;
     void EnterCycle(bool report) override;
 
 private:
