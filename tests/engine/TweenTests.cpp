@@ -218,7 +218,7 @@ TEST_F(TweenTest, LoopsReportEachStep) {
             })
             .OnComplete([&] { log.push_back("complete"); });
         Frames(45);  // the middle of the second cycle
-        EXPECT_NEAR(t.position().x, c.type == LoopType::Yoyo ? 5.f : 5.f, 1e-3f);
+        EXPECT_NEAR(t.position().x, 5.f, 1e-3f);  // half way, forward (Restart) or back (Yoyo)
         Frames(30 * c.loops);
         std::vector<std::string> expected(static_cast<std::size_t>(c.loops), "step");
         expected.push_back("complete");
