@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/scene/SceneLoader.h"
 #include "tools/soundgen/AudioFile.h"
 
 using namespace eng;
@@ -322,11 +323,34 @@ TEST_F(AudioSourceTest, HeadlessWorldOpensNoDeviceAndKeepsTheSameState) {
     world_->makeCurrent();
 }
 
+TEST_F(AudioSourceTest, SceneDataNamesBakedClipsAndReportsMissingOnes) {
+    const std::string scene = R"({"objects": [{"name": "Music", "components": [
+        {"type": "AudioSource", "fields": {"clip": "audio/menu_loop.ogg", "volume": 0.8, "loop": true}}]}]})";
+    SceneLoadResult loaded = SceneLoader::LoadText(scene, "music.json", *world_, {});
+    ASSERT_TRUE(loaded) << loaded.errors.front().what();
+    auto* music = loaded.roots.at(0)->GetComponent<AudioSource>();
+    ASSERT_TRUE(music->clip);
+    EXPECT_EQ(music->clip->assetName, "audio/menu_loop.ogg");
+    EXPECT_TRUE(music->isPlaying()) << "playOnAwake";
+    EXPECT_FLOAT_EQ(music->volume(), 0.8f);
+    EXPECT_EQ(output_->LiveGains(), (Gains{{"audio/menu_loop.ogg", 800}}));
+
+    const std::string broken = R"({"objects": [{"name": "Sfx", "components": [
+        {"type": "AudioSource", "fields": {"clip": "audio/nothing.wav"}}]}]})";
+    SceneLoadResult bad = SceneLoader::LoadText(broken, "sfx.json", *world_, {});
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.errors.front().what().find("audio clip 'audio/nothing.wav' not found"), std::string::npos)
+        << bad.errors.front().what();
+}
+
 // --- the mixer device (SDL's dummy driver under CTest) ---------------------------
 
 class MixerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Tests never sound on the machine's speakers: SDL's dummy driver
+        // plays in real time into nothing.
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
         wasHeadless_ = Application::isHeadless;
         Application::isHeadless = false;
     }
@@ -337,7 +361,7 @@ protected:
 TEST_F(MixerTest, WindowedWorldMirrorsVoicesOnMixerChannels) {
     World world;
     auto device = std::dynamic_pointer_cast<MixerOutput>(AudioSystem::Of(world).output());
-    if (!device) GTEST_SKIP() << "no sound device on this machine (not even SDL's dummy driver)";
+    ASSERT_TRUE(device) << "SDL's dummy driver opens everywhere";
     AudioSource* s = world.CreateGameObject("Sfx")->AddComponent<AudioSource>();
     // Long clips, so the device's own clock cannot finish them during the test.
     auto a = ToneClip(20, "a", 22050), b = ToneClip(20, "b", 22050);
@@ -366,7 +390,7 @@ TEST_F(MixerTest, WindowedWorldMirrorsVoicesOnMixerChannels) {
 TEST_F(MixerTest, OggClipsDecodeOnTheDevice) {
     World world;
     auto device = std::dynamic_pointer_cast<MixerOutput>(AudioSystem::Of(world).output());
-    if (!device) GTEST_SKIP() << "no sound device on this machine";
+    ASSERT_TRUE(device);
     std::vector<float> tone(44100);
     for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
     std::vector<uint8_t> ogg;
