@@ -112,6 +112,7 @@ void RenderVoice(const Timbre& tb, double frequency, double startSec, double gat
                 s = phase < tb.duty ? 1 : -1;
                 s += PolyBlep(phase, dt);
                 s -= PolyBlep(std::fmod(phase + 1 - tb.duty, 1.0), dt);
+                s -= 2 * tb.duty - 1;  // centred: a narrow pulse has no offset either
                 break;
             }
             case Wave::Noise:
