@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/core/TextFile.h"
+#include "engine/scene/Validator.h"
 
 namespace eng {
 
@@ -138,8 +139,12 @@ std::shared_ptr<Asset> LoadClipAsset(const std::string& name, std::string& error
     return AudioClip::FromMemory(std::vector<uint8_t>(text.begin(), text.end()), "audio clip '" + name + "'", error);
 }
 
+// Sound files in the assets folder are checked by the validator even when
+// no scene names them yet.
 const bool g_registered = [] {
     Assets::RegisterLoader(AudioClip::kAssetClass, &LoadClipAsset);
+    Validator::RegisterDataAsset(".wav", AudioClip::kAssetClass);
+    Validator::RegisterDataAsset(".ogg", AudioClip::kAssetClass);
     return true;
 }();
 

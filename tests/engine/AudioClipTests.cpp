@@ -10,6 +10,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Asset.h"
+#include "engine/scene/Validator.h"
 #include "tools/soundgen/AudioFile.h"
 #include "tools/soundgen/SoundGen.h"
 
@@ -132,6 +133,16 @@ TEST_F(AudioClipAssetTest, MissingOrBrokenAssetsNameTheClip) {
     EXPECT_NE(error.find("audio clip 'audio/broken.ogg' has a damaged first Ogg page"), std::string::npos) << error;
     EXPECT_EQ(Assets::Load<AudioClip>("../outside.wav", error), nullptr);
     EXPECT_NE(error.find("not a path inside the assets folder"), std::string::npos) << error;
+}
+
+TEST_F(AudioClipAssetTest, TheValidatorChecksEverySoundFile) {
+    Write("source/audio/good.wav", soundgen::EncodeWav16(Tone(800), 8000));
+    Write("source/audio/bad.ogg", Bytes("OggS"));
+    const ValidationReport report = Validator::ValidateAssets();
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0].file, "audio/bad.ogg");
+    EXPECT_NE(report.errors[0].message.find("audio clip 'audio/bad.ogg' has a damaged first Ogg page"), std::string::npos)
+        << report.errors[0].message;
 }
 
 TEST(AudioClipBakedTest, TheBuildsSoundsLoadFromTheBakedAssets) {
