@@ -228,7 +228,7 @@ TEST(SoundGenToolTest, WritesTheFileOrExplainsWhyNot) {
     EXPECT_EQ(ok.status, 0) << ok.err;
     std::string error;
     EXPECT_TRUE(eng::AudioClip::FromFile((dir / "out" / "ok.wav").string(), error)) << error;
-    EXPECT_FALSE(fs::exists(dir / "out" / "ok.wav.part"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "ok.wav.tmp"));
 
     ToolRun bad = RunTool({(dir / "bad.json").string(), "-o", (dir / "bad.wav").string()}, dir);
     EXPECT_EQ(bad.status, 1);

@@ -126,7 +126,7 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     const fs::path target(path);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const fs::path temp = target.string() + ".part";
+    const fs::path temp = target.string() + ".tmp";
     {
         std::ofstream f(temp, std::ios::binary | std::ios::trunc);
         if (!f) {
