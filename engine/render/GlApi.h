@@ -33,6 +33,7 @@ using TexImage2D = void(APIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint
 using TexSubImage2D = void(APIENTRY*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*);
 using TexParameteri = void(APIENTRY*)(GLenum, GLenum, GLint);
 using DrawElements = void(APIENTRY*)(GLenum, GLsizei, GLenum, const void*);
+using Finish = void(APIENTRY*)();
 }  // namespace gl1
 
 struct GlApi {
@@ -40,6 +41,7 @@ struct GlApi {
     X(gl1::GetString, GetString, glGetString)                                      \
     X(gl1::GetIntegerv, GetIntegerv, glGetIntegerv)                                \
     X(gl1::GetError, GetError, glGetError)                                         \
+    X(gl1::Finish, Finish, glFinish)                                               \
     X(gl1::Cap, Enable, glEnable)                                               \
     X(gl1::Cap, Disable, glDisable)                                            \
     X(gl1::Viewport, Viewport, glViewport)                                         \
@@ -108,6 +110,12 @@ struct GlApi {
     // Fetches every entry point from the current context. False with the
     // name of the first missing one in `error`.
     bool Load(std::string& error);
+
+    // Sanitizer builds only: keeps the loaded GL/EGL driver mapped until the
+    // process ends, so LeakSanitizer can name the driver's own leaks (and
+    // tests/lsan.supp suppress them) instead of reporting frames of an
+    // unloaded module. Call once a GL context exists. No effect otherwise.
+    static void KeepDriverLoaded();
 };
 
 }  // namespace eng

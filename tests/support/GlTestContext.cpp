@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/render/Camera.h"
+#include "engine/render/GlApi.h"
 
 namespace rendertest {
 
@@ -31,6 +32,7 @@ struct SharedContext {
         }
         gl = SDL_GL_CreateContext(window);
         if (!gl) error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        eng::GlApi::KeepDriverLoaded();
     }
     ~SharedContext() {
         if (gl) SDL_GL_DeleteContext(gl);
@@ -49,6 +51,20 @@ SDL_Window* SharedGlWindow(std::string& error) {
     }
     SDL_GL_MakeCurrent(ctx.window, ctx.gl);
     return ctx.window;
+}
+
+std::vector<eng::Color32> ReadWindowPixels(int width, int height) {
+    static eng::GlApi gl;
+    std::string error;
+    std::vector<eng::Color32> out(std::size_t(width) * std::size_t(height));
+    if (!gl.ReadPixels && !gl.Load(error)) {
+        ADD_FAILURE() << error;
+        return out;
+    }
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    return out;
 }
 
 void RenderFixture::SetUp() {

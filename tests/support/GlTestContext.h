@@ -21,6 +21,9 @@ namespace rendertest {
 // machine cannot make one.
 SDL_Window* SharedGlWindow(std::string& error);
 
+// The current window's default framebuffer, bottom row first.
+std::vector<eng::Color32> ReadWindowPixels(int width, int height);
+
 // A world, a main camera at (0, 0, -10) with size 9.6 (100 screen pixels per
 // world unit, world origin at the screen centre) and a render system.
 class RenderFixture : public ::testing::Test {
