@@ -1,4 +1,5 @@
 #include "engine/anim/AnimationClip.h"
+#include "engine/scene/Validator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,6 +252,7 @@ std::shared_ptr<Asset> AnimationClip::LoadAsset(const std::string& name, std::st
 namespace {
 const bool kClipLoader = [] {
     Assets::RegisterLoader(AnimationClip::kAssetClass, &AnimationClip::LoadAsset);
+    Validator::RegisterDataAsset(".clip.json", AnimationClip::kAssetClass);
     return true;
 }();
 }  // namespace

@@ -1,4 +1,5 @@
 #include "engine/anim/AnimatorController.h"
+#include "engine/scene/Validator.h"
 
 #include <algorithm>
 #include <array>
@@ -300,6 +301,7 @@ std::shared_ptr<Asset> AnimatorController::LoadAsset(const std::string& name, st
 namespace {
 const bool kControllerLoader = [] {
     Assets::RegisterLoader(AnimatorController::kAssetClass, &AnimatorController::LoadAsset);
+    Validator::RegisterDataAsset(".controller.json", AnimatorController::kAssetClass);
     return true;
 }();
 }  // namespace

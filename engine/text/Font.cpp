@@ -14,10 +14,6 @@
 
 #include "engine/core/Log.h"
 
-#ifndef PP_BUILD_ASSETS_DIR
-#define PP_BUILD_ASSETS_DIR ""
-#endif
-
 namespace eng {
 
 namespace {
@@ -80,8 +76,8 @@ Bitmap CropCoverage(SDL_Surface* rendered) {
 std::shared_ptr<Asset> LoadFontAsset(const std::string& name, std::string& error) {
     const std::string path = Font::FindFile(name);
     if (path.empty()) {
-        error = "font file '" + name + "' not found in " + Assets::root() +
-                (std::string(PP_BUILD_ASSETS_DIR).empty() ? std::string() : std::string(" or ") + PP_BUILD_ASSETS_DIR);
+        const std::string baked = Assets::bakedRoot();
+        error = "font file '" + name + "' not found in " + Assets::root() + (baked.empty() ? std::string() : " or " + baked);
         return nullptr;
     }
     std::string err;
@@ -103,15 +99,10 @@ const bool kFontLoaderRegistered = [] {
 Font::~Font() = default;
 
 std::string Font::FindFile(const std::string& name) {
-    const std::string n = Assets::NormalName(name);
-    if (n.empty()) return {};
+    const std::string path = Assets::PathOf(name);
     std::error_code ec;
-    for (const std::string& root : {Assets::root(), std::string(PP_BUILD_ASSETS_DIR)}) {
-        if (root.empty()) continue;
-        fs::path p = fs::path(root) / n;
-        if (fs::is_regular_file(p, ec)) return p.string();
-    }
-    return {};
+    if (path.empty() || !fs::is_regular_file(path, ec)) return {};
+    return path;
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& name, std::string& error) {

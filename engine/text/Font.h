@@ -3,8 +3,9 @@
 //
 // Scene data names a font by its file under the assets folder, e.g.
 // "fonts/Quicksand-Bold.ttf". The game's fonts come from Debian font packages
-// and are copied by the build into <build>/assets/fonts/, which is searched
-// after the assets folder (see docs/text.md).
+// and are copied by the build into the baked asset folder,
+// <build>/assets/fonts/, where names resolve when the assets folder lacks
+// them (see docs/text.md).
 #pragma once
 
 #include <cstdint>
@@ -99,7 +100,7 @@ public:
     // A TrueType file at `path`; the error names the file and what is wrong.
     static std::shared_ptr<Font> FromFile(const std::string& path, std::string& error);
     // The file an asset name refers to: the assets folder first, then the
-    // build's asset folder. Empty when neither has it or the name escapes them.
+    // baked asset folder. Empty when neither has it or the name escapes them.
     static std::string FindFile(const std::string& name);
 
     const std::string& path() const { return path_; }

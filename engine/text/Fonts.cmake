@@ -1,14 +1,15 @@
 # Fonts of the game. They come from Debian font packages (installed by
-# scripts/install-deps) and are copied at build time into the build's asset
-# folder, ${CMAKE_BINARY_DIR}/assets/fonts/, which the Font loader searches after
-# the assets folder. No font file is kept in the repository.
+# scripts/install-deps) and are copied at build time into the build's baked
+# asset folder, ${CMAKE_BINARY_DIR}/assets/fonts/ (PP_BAKED_ASSETS_DIR), which
+# asset names resolve to when the assets folder lacks them. No font file is
+# kept in the repository.
 #
 # Each entry: asset file name | path under /usr/share/fonts/truetype | Debian package.
 set(PP_FONT_FILES
   "Quicksand-Bold.ttf|quicksand/Quicksand-Bold.ttf|fonts-quicksand"
   "DejaVuSans.ttf|dejavu/DejaVuSans.ttf|fonts-dejavu-core")
 
-set(PP_BUILD_ASSETS_DIR "${CMAKE_BINARY_DIR}/assets")
+set(pp_fonts_dir "${CMAKE_BINARY_DIR}/assets/fonts")
 set(pp_font_outputs "")
 foreach(entry IN LISTS PP_FONT_FILES)
   string(REPLACE "|" ";" parts "${entry}")
@@ -19,7 +20,7 @@ foreach(entry IN LISTS PP_FONT_FILES)
   if(NOT EXISTS "${font_src}")
     message(FATAL_ERROR "Font ${font_src} is missing: install the Debian package ${font_pkg} (scripts/install-deps)")
   endif()
-  set(font_out "${PP_BUILD_ASSETS_DIR}/fonts/${font_name}")
+  set(font_out "${pp_fonts_dir}/${font_name}")
   add_custom_command(OUTPUT "${font_out}"
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${font_src}" "${font_out}"
     DEPENDS "${font_src}"
@@ -28,4 +29,3 @@ foreach(entry IN LISTS PP_FONT_FILES)
 endforeach()
 add_custom_target(pp_fonts ALL DEPENDS ${pp_font_outputs})
 add_dependencies(pp_engine pp_fonts)
-target_compile_definitions(pp_engine PUBLIC PP_BUILD_ASSETS_DIR="${PP_BUILD_ASSETS_DIR}")

@@ -454,6 +454,12 @@ TEST_F(AnimatorTest, SceneDataLoadsTheControllerAndTheValidatorNamesBadReference
         for (const char* e : c.expected) EXPECT_NE(text.find(e), std::string::npos) << c.file << " gave:\n" << text;
         EXPECT_NE(text.find(c.file), std::string::npos);
     }
+
+    // The whole-folder check also loads clip and controller files no scene names.
+    const auto report = Validator::ValidateAssets();
+    EXPECT_NE(std::find(report.files.begin(), report.files.end(), "clips/hold.clip.json"), report.files.end());
+    const std::string all = FormatErrors(report.errors);
+    EXPECT_NE(all.find("controllers/missing_clip.controller.json: states[0].clip"), std::string::npos) << all;
 }
 
 TEST_F(AnimatorTest, BrokenClipAndControllerFilesNameTheField) {
