@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 
 namespace eng {
@@ -72,7 +73,10 @@ void Canvas::Awake() { UpdateLayout(); }
 void Canvas::OnEnable() {
     enableSerial_ = ++g_enableCounter;
     UpdateLayout();
+    EventSystem::Register(*this);
 }
+
+void Canvas::OnDisable() { EventSystem::Unregister(*this); }
 
 
 }  // namespace eng

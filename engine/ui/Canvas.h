@@ -49,6 +49,7 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
 
     // Enable order, the tie-breaker of sortingOrder.
     uint64_t enableSerial() const { return enableSerial_; }
