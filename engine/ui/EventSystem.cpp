@@ -9,10 +9,12 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/TouchScript.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIRenderer.h"
 
 namespace eng {
 
@@ -136,6 +138,11 @@ void EventSystem::Register(Canvas& canvas) {
         // The hook holds the system too, so it outlives a handler that
         // disables the last canvas while the hook is running.
         sys->hookId_ = world.AddHook(FramePhase::Input, [sys] { sys->Process(); });
+        // Overlay passes are shared by every world: draw while this one is the
+        // world being ticked (or the one a test builds a frame of).
+        sys->overlayId_ = RenderSystem::AddOverlayPass(UIRenderer::kOverlayOrder, [sys](DrawList& out) {
+            if (World::currentOrNull() == &sys->world_) UIRenderer::DrawWorld(sys->world_, out);
+        });
         Registry().push_back({&world, sys});
         es = sys.get();
     }
@@ -152,6 +159,7 @@ void EventSystem::Unregister(Canvas& canvas) {
         std::erase(es.canvases_, &canvas);
         if (es.canvases_.empty()) {
             world.RemoveHook(es.hookId_);
+            RenderSystem::RemoveOverlayPass(es.overlayId_);
             reg.erase(it);
         }
         return;

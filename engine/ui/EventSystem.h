@@ -3,7 +3,8 @@
 // one disabled ends it, so no scene needs an extra object for it. It runs as
 // a World hook in the Input phase, right after the touches are sampled, and
 // turns the frame's touches (eng::Input) into pointer events on the UI
-// (PointerEvents.h).
+// (PointerEvents.h). It also adds the render system's overlay pass that draws
+// the world's canvases (UIRenderer).
 //
 // The UI does not consume touches: world components keep reading the same
 // raw touches through eng::Input, whatever the UI did with them.
@@ -99,6 +100,7 @@ private:
 
     World& world_;
     int hookId_ = 0;
+    int overlayId_ = 0;
     std::vector<Canvas*> canvases_;
     std::map<int, Pointer> pointers_;  // by finger id
 };

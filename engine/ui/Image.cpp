@@ -14,7 +14,7 @@ namespace eng {
 
 ENG_REFLECT(Image) {
     r.property("sprite", &Image::sprite, &Image::setSprite);
-    r.field("type", &Image::type);
+    r.field("type", &Image::imageType);
     r.field("fillMethod", &Image::fillMethod);
     r.field("fillOrigin", &Image::fillOrigin);
     r.field("fillClockwise", &Image::fillClockwise);
@@ -124,7 +124,7 @@ void Image::PopulateMesh(UIMesh& mesh) const {
     if (f.rect.width <= 0 || f.rect.height <= 0) return;
     mesh.SetTexture(s ? s->texture() : nullptr);
 
-    if (type == Type::Simple || fillAmount_ >= 1) {
+    if (imageType == Type::Simple || fillAmount_ >= 1) {
         AddBox(mesh, f, 0, 0, 1, 1);
         return;
     }

@@ -38,7 +38,7 @@ public:
     void setOverrideSprite(std::shared_ptr<Sprite> s) { override_ = std::move(s); }
     const std::shared_ptr<Sprite>& activeSprite() const { return override_ ? override_ : sprite_; }
 
-    Type type = Type::Simple;
+    Type imageType = Type::Simple;  // "type" in scene data
     FillMethod fillMethod = FillMethod::Horizontal;
     int fillOrigin = 0;
     bool fillClockwise = true;
