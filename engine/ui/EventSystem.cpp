@@ -52,6 +52,15 @@ GameObject* HandlerAbove(GameObject* start) {
     return nullptr;
 }
 
+// The nearest object that takes a press: a down or a click handler.
+GameObject* PressTargetAbove(GameObject* start) {
+    for (Transform* t = start ? &start->transform() : nullptr; t; t = t->parent()) {
+        GameObject& go = t->gameObject();
+        if (HasHandler<IPointerDownHandler>(go) || HasHandler<IPointerClickHandler>(go)) return &go;
+    }
+    return nullptr;
+}
+
 GameObject* DragTargetAbove(GameObject* start) {
     for (Transform* t = start ? &start->transform() : nullptr; t; t = t->parent()) {
         GameObject& go = t->gameObject();
@@ -233,7 +242,8 @@ void EventSystem::Press(Pointer& p, Vec2 pos) {
     p.pressRaycast = hit;
     p.currentRaycast = hit;
     GameObject* down = HandlerAbove<IPointerDownHandler>(ObjectOf(hit));
-    p.press = down ? down : HandlerAbove<IPointerClickHandler>(ObjectOf(hit));
+    p.down = down;
+    p.press = PressTargetAbove(ObjectOf(hit));
     p.drag = DragTargetAbove(ObjectOf(hit));
     if (down) Send(down, Data(p), &IPointerDownHandler::OnPointerDown, "OnPointerDown");
 }
@@ -249,17 +259,18 @@ void EventSystem::Move(Pointer& p, Vec2 pos) {
         began = true;
         if (GameObject* d = p.drag.get()) Send(d, Data(p), &IBeginDragHandler::OnBeginDrag, "OnBeginDrag");
         // The press belongs to the drag now: whatever was pressed beneath it is released, unclicked.
-        if (GameObject* pr = p.press.get(); pr && pr != p.drag.get()) {
-            Send(pr, Data(p), &IPointerUpHandler::OnPointerUp, "OnPointerUp");
-            p.press = nullptr;
+        if (GameObject* d = p.down.get(); d && d != p.drag.get()) {
+            Send(d, Data(p), &IPointerUpHandler::OnPointerUp, "OnPointerUp");
+            p.down = nullptr;
         }
+        if (p.press.get() != p.drag.get()) p.press = nullptr;
     }
     if (p.data.dragging && (began || p.data.delta.sqrMagnitude() > 0))
         if (GameObject* d = p.drag.get()) Send(d, Data(p), &IDragHandler::OnDrag, "OnDrag");
 }
 
 void EventSystem::Release(Pointer& p, bool canceled) {
-    if (GameObject* pr = p.press.get()) Send(pr, Data(p), &IPointerUpHandler::OnPointerUp, "OnPointerUp");
+    if (GameObject* d = p.down.get()) Send(d, Data(p), &IPointerUpHandler::OnPointerUp, "OnPointerUp");
     GameObject* clickUnder = HandlerAbove<IPointerClickHandler>(ObjectOf(p.currentRaycast.get()));
     if (!canceled && p.data.eligibleForClick && p.press && clickUnder == p.press.get())
         Send(p.press.get(), Data(p), &IPointerClickHandler::OnPointerClick, "OnPointerClick");

@@ -11,17 +11,19 @@
 //
 // Per touch:
 //  - Began: the topmost raycast target under it is hit; down goes to the
-//    first handler from the hit graphic up through its parents. The object
-//    that got the down (else the first click handler above the hit) is the
-//    pressed object; the first object with any drag handler is the drag target.
+//    first down handler from the hit graphic up through its parents. The
+//    pressed object (the one a click may go to) is the nearest object above
+//    the hit with a down or a click handler; the first object with any drag
+//    handler is the drag target.
 //  - Moving at least dragThreshold pixels from the press position starts a
 //    drag: begin-drag (and drag) to the drag target, and the click is
-//    cancelled; a pressed object other than the drag target gets its up at
-//    once. This holds even without a drag target, so a swipe that starts on a
-//    button never clicks it. Without reaching the threshold there is no
-//    begin-drag, drag or end-drag at all.
-//  - Ended: up to the pressed object, click when the release is over the
-//    same click handler and no drag began, then end-drag when a drag began.
+//    cancelled; the object that got the down gets its up at once unless it is
+//    the drag target. This holds even without a drag target, so a swipe that
+//    starts on a button never clicks it. Without reaching the threshold there
+//    is no begin-drag, drag or end-drag at all.
+//  - Ended: up to the object that got the down, click to the pressed object
+//    when the release is over the same click handler and no drag began, then
+//    end-drag when a drag began.
 //    Movement seen only in the release frame counts: a fast flick past the
 //    threshold begins and ends its drag in that frame. Canceled: the same
 //    without the click.
@@ -90,7 +92,7 @@ private:
     struct Pointer {
         PointerEventData data;
         Ref<Graphic> pressRaycast, currentRaycast;
-        Ref<GameObject> press, drag;
+        Ref<GameObject> down, press, drag;
     };
     explicit EventSystem(World& world);
     void Press(Pointer& p, Vec2 pos);

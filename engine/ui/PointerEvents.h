@@ -28,7 +28,7 @@ struct PointerEventData {
     bool eligibleForClick = false;
     Graphic* pointerCurrentRaycast = nullptr;  // graphic under the pointer now (null: none)
     Graphic* pointerPressRaycast = nullptr;    // graphic hit when the pointer went down
-    GameObject* pointerPress = nullptr;        // object that received the down (or would get the click)
+    GameObject* pointerPress = nullptr;        // nearest object with a down or click handler at the press
     GameObject* pointerDrag = nullptr;         // object that receives the drag events
 };
 

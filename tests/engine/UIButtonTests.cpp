@@ -20,6 +20,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ClickArea.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIRenderer.h"
@@ -218,4 +219,30 @@ TEST_F(UIButtonTest, ACopiedButtonCallsItsOwnCopy) {
     EXPECT_EQ(copy->GetComponent<LevelMenu>()->calls, (std::vector<std::string>{"OpenLevel 7"}));
     // Listeners belong to the code that added them, not to scene data: not copied.
     EXPECT_EQ(listenerRuns, 0);
+}
+
+TEST_F(UIButtonTest, ClickAreasCatchTapsWhileEnabledAndReportTheirScreenRect) {
+    Button* b = MakeButton();  // 200 x 200 at the screen centre
+    int buttonClicks = 0, areaClicks = 0;
+    b->onClick.AddListener([&] { ++buttonClicks; });
+    GameObject* box = w.CreateGameObject("AdBox", &b->transform(), &RectTransform::StaticType());
+    auto& rt = static_cast<RectTransform&>(box->transform());
+    rt.SetAnchors({0, 0}, {1, 0.5f});  // the lower half of the button
+    rt.setSizeDelta({0, 0});
+    auto* area = box->AddComponent<ClickArea>();
+    area->onClick.AddListener([&] { ++areaClicks; });
+
+    EXPECT_EQ(area->screenRect(), (Rect{440, 860, 200, 100}));
+    EXPECT_TRUE(area->Contains({500, 900}));
+    EXPECT_FALSE(area->Contains({500, 1000}));
+    Tap({500, 900});
+    Tap({500, 1000});
+    EXPECT_EQ(areaClicks, 1);
+    EXPECT_EQ(buttonClicks, 1);
+    // Turned off, taps reach the button beneath.
+    area->setEnabled(false);
+    EXPECT_FALSE(area->Contains({500, 900}));
+    Tap({500, 900});
+    EXPECT_EQ(areaClicks, 1);
+    EXPECT_EQ(buttonClicks, 2);
 }
