@@ -200,8 +200,9 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screen) const {
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         entries.clear();
         CollectGraphics(**it, entries);
+        const Vec3 world = (*it)->ScreenToWorld(screen);
         for (auto e = entries.rbegin(); e != entries.rend(); ++e)
-            if (e->blocksRaycasts && e->graphic->HitTestScreen(screen)) hits.push_back(e->graphic);
+            if (e->blocksRaycasts && e->graphic->HitTestWorld(world)) hits.push_back(e->graphic);
     }
     return hits;
 }
@@ -212,8 +213,9 @@ Graphic* EventSystem::Raycast(Vec2 screen) const {
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         entries.clear();
         CollectGraphics(**it, entries);
+        const Vec3 world = (*it)->ScreenToWorld(screen);
         for (auto e = entries.rbegin(); e != entries.rend(); ++e)
-            if (e->blocksRaycasts && e->graphic->HitTestScreen(screen)) return e->graphic;
+            if (e->blocksRaycasts && e->graphic->HitTestWorld(world)) return e->graphic;
     }
     return nullptr;
 }
