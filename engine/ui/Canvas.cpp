@@ -31,25 +31,25 @@ Canvas::~Canvas() = default;
 
 RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
 
-Canvas* Canvas::rootCanvas() {
-    Canvas* root = this;
-    for (Transform* t = transform().parent(); t; t = t->parent())
+const Canvas* Canvas::rootCanvas() const {
+    const Canvas* root = this;
+    for (const Transform* t = transform().parent(); t; t = t->parent())
         for (const auto& c : t->gameObject().components())
-            if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->enabled() && !cv->destroyRequested()) root = cv;
+            if (auto* cv = dynamic_cast<const Canvas*>(c.get()); cv && cv->enabled() && !cv->destroyRequested()) root = cv;
     return root;
 }
 
-bool Canvas::isRootCanvas() const { return const_cast<Canvas*>(this)->rootCanvas() == this; }
+bool Canvas::isRootCanvas() const { return rootCanvas() == this; }
 
 float Canvas::scaleFactor() const {
-    const Canvas* root = const_cast<Canvas*>(this)->rootCanvas();
+    const Canvas* root = rootCanvas();
     auto* scaler = root->gameObject().GetComponent<CanvasScaler>();
     if (!scaler || !scaler->enabled()) return 1;
     return scaler->ScaleFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
 }
 
 Camera* Canvas::activeCamera() const {
-    const Canvas* root = const_cast<Canvas*>(this)->rootCanvas();
+    const Canvas* root = rootCanvas();
     if (root->renderMode != RenderMode::ScreenSpaceCamera) return nullptr;
     Camera* cam = root->worldCamera.get();
     return cam && cam->isActiveAndEnabled() ? cam : nullptr;
@@ -65,7 +65,7 @@ Vec3 Canvas::ScreenToWorld(Vec2 screen) const {
     return {screen.x, screen.y, 0};
 }
 
-float Canvas::planeDistanceOfRoot() const { return const_cast<Canvas*>(this)->rootCanvas()->planeDistance; }
+float Canvas::planeDistanceOfRoot() const { return rootCanvas()->planeDistance; }
 
 void Canvas::UpdateLayout() {
     RectTransform* rt = rectTransform();

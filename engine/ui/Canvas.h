@@ -43,7 +43,7 @@ public:
     // Screen pixels per canvas unit (from a CanvasScaler; 1 without one).
     float scaleFactor() const;
     // Outermost enabled canvas this one is nested in (itself when it is a root canvas).
-    Canvas* rootCanvas();
+    const Canvas* rootCanvas() const;
     bool isRootCanvas() const;
     RectTransform* rectTransform() const;
 
