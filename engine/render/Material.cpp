@@ -1,0 +1,37 @@
+#include "engine/render/Material.h"
+
+#include "engine/core/TextFile.h"
+#include "engine/scene/JsonRecords.h"
+
+namespace eng {
+
+ENG_REFLECT(Material) {
+    r.field("mainTextureOffset", &Material::mainTextureOffset);
+    r.field("mainTextureScale", &Material::mainTextureScale);
+    r.field("color", &Material::color);
+}
+
+namespace {
+const bool kRegistered = [] {
+    Assets::RegisterLoader(Material::kAssetClass, [](const std::string& name, std::string& error) -> std::shared_ptr<Asset> {
+        const std::string path = Assets::PathOf(name);
+        std::string text;
+        if (path.empty() || ReadTextFile(path, text) != TextFileStatus::Ok) {
+            error = "material file '" + name + "' not found or unreadable in " + Assets::root();
+            return nullptr;
+        }
+        std::string why;
+        JsonReadOptions opts;
+        opts.error = &why;
+        auto m = FromJson<Material>(text, opts);
+        if (!m) {
+            error = "material file '" + name + "': " + (why.empty() ? std::string("not a material object") : why);
+            return nullptr;
+        }
+        return std::make_shared<Material>(*m);
+    });
+    return true;
+}();
+}  // namespace
+
+}  // namespace eng

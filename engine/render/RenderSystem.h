@@ -1,0 +1,106 @@
+// Draws the world and the overlay passes (UI canvases) into the logical
+// 1080 x 1920 frame, then letterboxes it into the window.
+//
+// One render system exists per GL context; the runner makes it after the
+// window (or the headless offscreen context) and before the scene loads.
+// Each frame (the World's Render phase) it
+//   1. collects active, enabled renderers in hierarchy order and sorts them
+//      with Renderer::DrawsBefore,
+//   2. writes every sprite mask into the stencil buffer,
+//   3. draws the sorted renderers, then each overlay pass in its order, with
+//      the logical screen's pixel projection (origin bottom-left).
+// Batches break only on texture, blend mode or mask state.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/RenderStats.h"
+
+namespace eng {
+
+class Camera;
+class Renderer;
+class World;
+class GlBackend;
+
+// Where the logical frame sits in a window: a centred rectangle of window
+// pixels (origin bottom-left), scaled to fit with bars on the long sides.
+struct Letterbox {
+    int x = 0, y = 0, width = 0, height = 0;
+    // Window pixels (origin top-left, y down, as SDL reports them) -> logical
+    // screen pixels (origin bottom-left, y up). Window pixels are those of
+    // the size given to Fit (SDL window units for mouse positions).
+    Vec2 WindowToScreen(Vec2 windowPx, int windowHeight) const;
+    static Letterbox Fit(int windowW, int windowH, int screenW, int screenH);
+};
+
+class RenderSystem {
+public:
+    static constexpr int kScreenWidth = 1080;
+    static constexpr int kScreenHeight = 1920;
+
+    // Needs a current OpenGL 3.3 core (or compatible) context. Hooks itself
+    // into `world`'s Render phase. Null with `error` set when the context
+    // lacks what the renderer needs (shaders, framebuffers, a stencil).
+    static std::unique_ptr<RenderSystem> Create(World& world, std::string& error);
+    ~RenderSystem();
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // The live render system, if any.
+    static RenderSystem* current();
+
+    // Draws the frame into the logical framebuffer now (the Render hook calls
+    // it when drawing is on).
+    void RenderFrame();
+    // When false, the Render hook skips drawing (headless runs that need no
+    // picture this frame); RenderFrame still draws on request.
+    void SetDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+    bool drawEveryFrame() const { return drawEveryFrame_; }
+
+    // Copies the last frame into the bound default framebuffer of a drawable
+    // of `drawableW` x `drawableH` pixels, letterboxed, bars black.
+    void Present(int drawableW, int drawableH);
+
+    // The last frame as texels, bottom row first, alpha forced opaque.
+    std::vector<Color32> ReadFrame();
+    // Writes the last frame as a PNG; false with `error` naming the file.
+    bool SaveScreenshot(const std::string& path, std::string& error);
+
+    const RenderStats& lastFrameStats() const { return stats_; }
+    int64_t framesDrawn() const { return framesDrawn_; }
+
+    // --- overlay passes (UI) ----------------------------------------------
+    // Drawn after the world in ascending `order` (equal orders in the order
+    // added), in logical screen pixels. Safe to call with no render system;
+    // the passes are global and kept until removed.
+    using OverlayPass = std::function<void(DrawList&)>;
+    static int AddOverlayPass(int order, OverlayPass fn);
+    static void RemoveOverlayPass(int id);
+
+    // --- CPU side, also used by tests ---------------------------------------
+    // The world's active, enabled renderers that are not masks, in draw order.
+    static std::vector<Renderer*> SortedRenderers(const World& world);
+    // Builds the frame's geometry: `masks` gets every active mask, `scene`
+    // the sorted renderers, `overlay` the overlay passes. Returns the number
+    // of renderers drawn.
+    static int64_t BuildFrame(const World& world, DrawList& masks, DrawList& scene, DrawList& overlay);
+
+private:
+    RenderSystem() = default;
+
+    World* world_ = nullptr;
+    int hookId_ = 0;
+    bool drawEveryFrame_ = true;
+    std::unique_ptr<GlBackend> gl_;
+    DrawList masks_, scene_, overlay_;
+    RenderStats stats_;
+    int64_t framesDrawn_ = 0;
+};
+
+}  // namespace eng
