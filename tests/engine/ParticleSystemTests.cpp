@@ -421,6 +421,14 @@ TEST_F(ParticleTest, SceneDataSetsEveryModuleAndTheValidatorNamesBadFields) {
         EXPECT_GE(p.startColor.g, 0.4f - 1e-6);
         EXPECT_LE(p.startColor.g, 0.8f + 1e-6);
     }
+    // A copy carries every module and plays on its own.
+    GameObject* copy = world.Instantiate(*loaded.roots[0]);
+    auto* cps = copy->GetComponent<ParticleSystem>();
+    EXPECT_EQ(cps->main.startLifetime, ps->main.startLifetime);
+    EXPECT_EQ(cps->main.startColor, ps->main.startColor);
+    ASSERT_EQ(cps->sizeOverLifetime.keys.size(), 2u);
+    world.Tick(kFrame);
+    EXPECT_EQ(cps->particleCount(), 25);
 
     struct Case {
         const char* fields;

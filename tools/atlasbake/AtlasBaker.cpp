@@ -28,6 +28,7 @@ namespace {
 
 constexpr const char* kSettingsFile = "atlas.json";
 constexpr int kFormatVersion = 1;
+constexpr std::size_t kMaxSourceBytes = 16u << 20;
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -364,6 +365,10 @@ bool BakeAtlas(const fs::path& srcDir, const fs::path& outDir, BakeResult& resul
         std::string text, err;
         if (!ReadFile(p, text)) {
             fail(p, "cannot be read");
+            continue;
+        }
+        if (text.size() > kMaxSourceBytes) {
+            fail(p, "larger than 16 MB (is it really a hand-drawn sprite?)");
             continue;
         }
         SvgInfo info;
