@@ -36,11 +36,14 @@ protected:
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
         oldRoot_ = Assets::root();
+        oldBaked_ = Assets::bakedRoot();
         Assets::setRoot((dir_ / "assets").string());
+        Assets::setBakedRoot("");
         SpriteAtlas::InstallResolver();
     }
     void TearDown() override {
         Assets::setRoot(oldRoot_);
+        Assets::setBakedRoot(oldBaked_);
         fs::remove_all(dir_);
     }
     atlasbake::BakeResult Bake(const std::string& atlas, const std::vector<std::pair<std::string, std::string>>& files) {
@@ -54,7 +57,7 @@ protected:
     }
 
     fs::path dir_;
-    std::string oldRoot_;
+    std::string oldRoot_, oldBaked_;
 };
 
 }  // namespace
@@ -154,7 +157,9 @@ TEST_F(AtlasRuntimeTest, MalformedMetadataNamesTheFileAndField) {
 }
 
 TEST_F(AtlasRuntimeTest, TheProjectsOwnArtIsBakedAndResolves) {
-    Assets::setRoot(PP_BUILD_ASSETS_DIR);
+    // The game's own asset folders: sources, and the build's baked files.
+    Assets::setRoot(oldRoot_);
+    Assets::setBakedRoot(oldBaked_);
     const char* names[] = {"ui/button_green", "ui/panel", "ui/star", "ui/heart", "fx/dot", "fx/sparkle", "props/cup", "props/ball"};
     for (const char* n : names) {
         SCOPED_TRACE(n);
