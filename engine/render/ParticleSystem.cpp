@@ -324,7 +324,8 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 }
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count; ++i) EmitAt(0);
+    const int cap = std::clamp(main.maxParticles, 0, kParticleLimit);
+    for (int i = 0; i < count && particleCount() < cap; ++i) EmitAt(0);
 }
 
 // --- simulation ---------------------------------------------------------------------
@@ -415,6 +416,7 @@ void ParticleSystem::Simulate(float seconds) {
             left -= d;
         }
         const float duration = std::max(main.duration, kMinDuration);
+        const int cap = std::clamp(main.maxParticles, 0, kParticleLimit);
         const float rate = emission.enabled && Finite(emission.rateOverTime) ? std::max(0.f, emission.rateOverTime) : 0.f;
         for (int cycle = 0; left > 0 && !emissionDone_ && cycle < kMaxCyclesPerStep; ++cycle) {
             const float t0 = time_;
@@ -427,12 +429,13 @@ void ParticleSystem::Simulate(float seconds) {
                 const double before = rateCarry_;
                 rateCarry_ += double(rate) * step;
                 // The small slack keeps 60 steps of 1/60 s at 10 per second at 10, not 9.
-                const int n = static_cast<int>(std::floor(rateCarry_ + 1e-5));
-                for (int k = 1; k <= n; ++k) {
+                const double owed = std::floor(rateCarry_ + 1e-5);
+                const int n = static_cast<int>(std::min(owed, double(kParticleLimit)));
+                for (int k = 1; k <= n && particleCount() < cap; ++k) {
                     const float at = t0 + float((k - before) / rate);
                     EmitAt(std::clamp(t1 - at, 0.f, step) + left - step);
                 }
-                rateCarry_ -= n;
+                rateCarry_ -= owed;  // what found no room is dropped, not saved up
             }
             if (emission.enabled) {
                 for (const ParticleBurst& b : emission.bursts) {
@@ -440,7 +443,7 @@ void ParticleSystem::Simulate(float seconds) {
                     for (int c = 0; c < cycles; ++c) {
                         const float bt = b.time + c * std::max(0.f, b.interval);
                         if (bt >= t0 && bt < t1)
-                            for (int i = 0; i < b.count; ++i) EmitAt(t1 - bt + left - step);
+                            for (int i = 0; i < b.count && particleCount() < cap; ++i) EmitAt(t1 - bt + left - step);
                     }
                 }
             }

@@ -455,3 +455,28 @@ TEST_F(ParticleTest, SceneDataSetsEveryModuleAndTheValidatorNamesBadFields) {
         EXPECT_NE(errs.find(c.expected), std::string::npos) << errs;
     }
 }
+
+TEST_F(ParticleTest, MaxParticlesCapsEmissionAndOutOfRangeValuesAreClamped) {
+    // Set from code, so never validated: huge counts stop at the cap at once.
+    auto* flood = Make([](ParticleSystem& p) {
+        p.main.maxParticles = 50;
+        p.emission.rateOverTime = 1e9f;
+        p.emission.bursts = {Burst(0, 2000000000)};
+    });
+    Frames(1);
+    EXPECT_EQ(flood->particleCount(), 50);
+    flood->Emit(10);
+    EXPECT_EQ(flood->particleCount(), 50);
+
+    // A zero duration, a negative lifetime and a negative rate emit nothing
+    // and stop nothing from working.
+    auto* odd = Make([](ParticleSystem& p) {
+        p.main.duration = 0;
+        p.main.startLifetime = -1;
+        p.emission.rateOverTime = -5;
+        p.emission.bursts = {Burst(0, 3, -2, -1)};
+    });
+    Frames(30);
+    EXPECT_EQ(odd->particleCount(), 0);
+    EXPECT_TRUE(odd->isEmitting());
+}
