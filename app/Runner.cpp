@@ -363,8 +363,13 @@ int Run(const RunOptions& o) {
                 ReportError(scriptError);
                 status = kExitScript;
             }
-            for (auto it = running.rbegin(); it != running.rend(); ++it)
-                if ((*it)->stop) (*it)->stop(world);
+            for (auto it = running.rbegin(); it != running.rend(); ++it) {
+                std::string error;
+                if ((*it)->stop && !(*it)->stop(world, error)) {
+                    ReportError(error);
+                    if (status == kExitOk) status = kExitFailure;
+                }
+            }
 
             if (!o.dump.empty()) {
                 std::string error;

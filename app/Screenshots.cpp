@@ -22,6 +22,7 @@ struct Shot {
     std::string file;
     int64_t frame = -1;  // taken after this frame; -1: after the last one
     bool taken = false;
+    std::string error;  // why it could not be written
 };
 
 struct ScreenshotState {
@@ -42,13 +43,18 @@ void Take(Shot& shot) {
     shot.taken = true;
     eng::RenderSystem* rs = eng::RenderSystem::current();
     if (!rs) {
-        eng::Debug::LogError("Screenshot '" + shot.file + "' not taken: nothing is drawn in this run");
+        shot.error = "Screenshot '" + shot.file + "' not taken: nothing is drawn in this run";
+        eng::Debug::LogError(shot.error);
         return;
     }
     if (!rs->drawnThisFrame()) rs->RenderFrame();
     std::string error;
-    if (rs->SaveScreenshot(shot.file, error)) eng::Debug::Log("Screenshot written: " + shot.file);
-    else eng::Debug::LogError(error);
+    if (rs->SaveScreenshot(shot.file, error)) {
+        eng::Debug::Log("Screenshot written: " + shot.file);
+    } else {
+        shot.error = error;
+        eng::Debug::LogError(error);
+    }
 }
 
 const bool kRegistered = [] {
@@ -104,9 +110,9 @@ const bool kRegistered = [] {
         }, 1000);
         return true;
     };
-    ext.stop = [](eng::World& world) {
+    ext.stop = [](eng::World& world, std::string& error) {
         ScreenshotState& s = state();
-        if (s.world != &world) return;
+        if (s.world != &world) return true;
         for (Shot& shot : s.shots) {
             if (shot.taken) continue;
             if (shot.frame > 0)
@@ -115,6 +121,13 @@ const bool kRegistered = [] {
         }
         world.RemoveHook(s.hook);
         s.world = nullptr;
+        // A screenshot that was asked for and not written fails the run.
+        for (const Shot& shot : s.shots)
+            if (!shot.error.empty()) {
+                error = shot.error;
+                return false;
+            }
+        return true;
     };
     AddRunnerExtension(std::move(ext));
     return true;

@@ -147,7 +147,7 @@ TEST(RenderScreenshot, BadRequestsFailWithAClearMessage) {
     const Case cases[] = {
         {"--frames 5 --at 1", 2, "--at"},
         {"--frames 5 --screenshot x.png --at 2", 1, "after the end of the run"},
-        {"--frames 2 --screenshot '" + (fx.dir / "no/such/dir/x.png").string() + "'", 0, "no/such/dir/x.png"},
+        {"--frames 2 --screenshot '" + (fx.dir / "no/such/dir/x.png").string() + "'", 1, "no/such/dir/x.png"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fx.Run(c.args), c.status) << c.args << "\n" << fx.Output();
