@@ -92,6 +92,13 @@ public:
     }
 };
 
+// Box2D only updates contacts with an awake moving body: after a teleport or
+// a shape change the resting bodies touching this one must look again.
+void WakeTouching(b2Body* body) {
+    if (body->GetType() != b2_staticBody) body->SetAwake(true);
+    for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) e->other->SetAwake(true);
+}
+
 std::string Where(const Component& c) { return c.type().name + " on '" + c.gameObject().path() + "'"; }
 
 // Hierarchy position of a collider: sibling indices from the root down, then
@@ -300,6 +307,7 @@ void PhysicsSystem::Remove(Rigidbody2D& rb) {
         c->attached_ = nullptr;
         c->shapeDirty_ = true;
     }
+    WakeTouching(rb.body_);
     b2_->DestroyBody(rb.body_);
     rb.body_ = nullptr;
     bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
@@ -311,6 +319,7 @@ void PhysicsSystem::Forget(Rigidbody2D& rb) { Remove(rb); }
 // --- shapes and bodies ---------------------------------------------------------------
 
 void PhysicsSystem::DropFixtures(Collider2D& c) {
+    if (c.body_ && !c.fixtures_.empty()) WakeTouching(c.body_);
     if (c.body_)
         for (b2Fixture* f : c.fixtures_) c.body_->DestroyFixture(f);
     c.fixtures_.clear();
@@ -320,6 +329,7 @@ void PhysicsSystem::DropFixtures(Collider2D& c) {
 void PhysicsSystem::DropOwnBody(Collider2D& c) {
     if (!c.ownBody_) return;
     if (c.body_ == c.ownBody_) DropFixtures(c);
+    WakeTouching(c.ownBody_);
     b2_->DestroyBody(c.ownBody_);
     c.ownBody_ = nullptr;
 }
@@ -430,7 +440,7 @@ void PhysicsSystem::SyncBodies() {
             continue;
         }
         rb->body_->SetTransform({pose.position.x, pose.position.y}, pose.angle);
-        if (rb->bodyType_ != RigidbodyType2D::Static) rb->body_->SetAwake(true);
+        WakeTouching(rb->body_);
         rb->syncedPosition_ = pose.position;
         rb->syncedAngle_ = pose.angle;
     }
@@ -462,7 +472,10 @@ void PhysicsSystem::SyncColliders() {
             }
             const bool fresh = !c->ownBody_;
             body = OwnBody(*c);
-            if (fresh || moved) body->SetTransform({pose.position.x, pose.position.y}, pose.angle);
+            if (fresh || moved) {
+                body->SetTransform({pose.position.x, pose.position.y}, pose.angle);
+                WakeTouching(body);
+            }
             bodyPos = pose.position;
             bodyAngle = pose.angle;
         }

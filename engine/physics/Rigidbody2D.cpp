@@ -54,7 +54,12 @@ Rigidbody2D::~Rigidbody2D() {
 
 void Rigidbody2D::ApplyFlags() {
     if (!body_) return;
-    if (body_->GetType() != ToBox2D(bodyType_)) body_->SetType(ToBox2D(bodyType_));
+    if (body_->GetType() != ToBox2D(bodyType_)) {
+        body_->SetType(ToBox2D(bodyType_));
+        // SetType drops the body's contacts; a teleport in place makes Box2D
+        // look for them again in the next step instead of the one after.
+        body_->SetTransform(body_->GetPosition(), body_->GetAngle());
+    }
     body_->SetGravityScale(gravityScale_);
     body_->SetFixedRotation(freezeRotation());
     system_->ApplyMass(*this);  // SetType and SetFixedRotation reset Box2D's mass
