@@ -409,14 +409,15 @@ void PhysicsSystem::ApplyMass(Rigidbody2D& rb) {
         inertia += md.I;
     }
     b2MassData out;
-    out.mass = rb.mass_;
+    const float mass = rb.effectiveMass();
+    out.mass = mass;
     out.center.SetZero();
     out.I = 0;
     if (area > 0) {
         out.center = (1.0f / area) * centre;
-        const float scaled = inertia * (rb.mass_ / area);  // about the body origin
+        const float scaled = inertia * (mass / area);  // about the body origin
         // Box2D takes the inertia about the origin and subtracts m·|c|² itself.
-        if (scaled - rb.mass_ * b2Dot(out.center, out.center) > 1e-9f) out.I = scaled;
+        if (scaled - mass * b2Dot(out.center, out.center) > 1e-9f) out.I = scaled;
     }
     b->SetMassData(&out);
 }

@@ -23,8 +23,6 @@ ENG_REFLECT(Rigidbody2D) {
     r.validator([](const Rigidbody2D& b, const auto& report) {
         if (!(b.mass() > 0) || !std::isfinite(b.mass())) report("mass", "must be a finite number above 0");
         if (!std::isfinite(b.gravityScale())) report("gravityScale", "must be a finite number");
-        if (b.constraints() & ~RigidbodyConstraints2D::FreezeAll)
-            report("constraints", "only the bits 1 (freeze x), 2 (freeze y) and 4 (freeze rotation) exist");
     });
 }
 
@@ -88,16 +86,21 @@ void Rigidbody2D::setGravityScale(float g) {
 }
 
 void Rigidbody2D::setMass(float m) {
-    if (!(m > 0) || !std::isfinite(m)) {
-        Debug::LogError("Rigidbody2D" + Where(*this) + ": mass must be a finite number above 0; kept " + std::to_string(mass_));
-        return;
-    }
     mass_ = m;
+    if (!(m > 0) || !std::isfinite(m))
+        Debug::LogError("Rigidbody2D" + Where(*this) + ": mass must be a finite number above 0, got " + std::to_string(m) +
+                        "; the body moves as if it weighed 1");
     if (body_) system_->ApplyMass(*this);
 }
 
+float Rigidbody2D::effectiveMass() const { return mass_ > 0 && std::isfinite(mass_) ? mass_ : 1.f; }
+
 void Rigidbody2D::setConstraints(int c) {
+    if (c & ~RigidbodyConstraints2D::FreezeAll)
+        Debug::LogError("Rigidbody2D" + Where(*this) + ": constraints " + std::to_string(c) +
+                        " has unknown bits; only 1 (freeze x), 2 (freeze y) and 4 (freeze rotation) are used");
     constraints_ = c & RigidbodyConstraints2D::FreezeAll;
+    if (freezeRotation()) angularVelocity_ = 0;
     if (body_) ApplyFlags();
 }
 
@@ -125,8 +128,8 @@ float Rigidbody2D::angularVelocity() const {
 
 void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
     if (!std::isfinite(degreesPerSecond)) return;
-    angularVelocity_ = degreesPerSecond;
-    if (body_ && bodyType_ != RigidbodyType2D::Static) body_->SetAngularVelocity(degreesPerSecond * Mathf::Deg2Rad);
+    angularVelocity_ = freezeRotation() ? 0.f : degreesPerSecond;
+    if (body_ && bodyType_ != RigidbodyType2D::Static && !freezeRotation()) body_->SetAngularVelocity(degreesPerSecond * Mathf::Deg2Rad);
 }
 
 void Rigidbody2D::AddForce(Vec2 force) {

@@ -43,7 +43,10 @@ public:
     float gravityScale() const { return gravityScale_; }
     void setGravityScale(float g);
     float mass() const { return mass_; }
-    void setMass(float m);  // must be > 0; other values are refused with an error
+    // Must be a finite number above 0; another value is kept (the validator
+    // reports it) but logged, and the body moves as if it weighed 1.
+    void setMass(float m);
+    float effectiveMass() const;
     // RigidbodyConstraints2D bits.
     int constraints() const { return constraints_; }
     void setConstraints(int c);
