@@ -59,12 +59,43 @@ std::vector<std::string> Validator::FindSceneFiles(const std::string& rootDir) {
     return out;
 }
 
+namespace {
+std::vector<std::pair<std::string, std::string>>& dataAssets() {
+    static std::vector<std::pair<std::string, std::string>> list;
+    return list;
+}
+}  // namespace
+
+void Validator::RegisterDataAsset(std::string suffix, std::string assetClass) {
+    dataAssets().emplace_back(std::move(suffix), std::move(assetClass));
+}
+
 ValidationReport Validator::ValidateAssets() {
     ValidationReport r;
     r.files = FindSceneFiles(Assets::root());
     for (const auto& f : r.files) {
         auto errors = ValidateFile(f, IsTemplatePath(f));
         r.errors.insert(r.errors.end(), errors.begin(), errors.end());
+    }
+    // Data assets (clips, controllers, ...) nobody has loaded yet still get
+    // checked, so a broken file shows up before a level first plays it.
+    std::error_code ec;
+    const std::string& root = Assets::root();
+    if (!fs::is_directory(root, ec)) return r;
+    std::vector<std::pair<std::string, std::string>> found;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::string rel = fs::relative(it->path(), root, ec).generic_string();
+        if (ec) continue;
+        for (const auto& [suffix, cls] : dataAssets())
+            if (rel.size() > suffix.size() && rel.ends_with(suffix)) found.emplace_back(rel, cls);
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& [rel, cls] : found) {
+        r.files.push_back(rel);
+        std::string error;
+        if (!Assets::LoadUntyped(cls, rel, error)) r.errors.push_back({rel, "", "", "", error});
     }
     return r;
 }

@@ -23,8 +23,13 @@ class Validator {
 public:
     // One file: an asset name ("levels/cups.json") or an absolute path.
     static std::vector<SceneError> ValidateFile(const std::string& path, bool isTemplate);
-    // Every scene-data file under the assets folder (Assets::root()).
+    // Every scene-data file under the assets folder (Assets::root()), and
+    // every data asset with a registered file suffix, loaded by its loader.
     static ValidationReport ValidateAssets();
+
+    // Files under the assets folder ending in `suffix` (".clip.json") are
+    // loaded as `assetClass` by ValidateAssets; a load error is a fault.
+    static void RegisterDataAsset(std::string suffix, std::string assetClass);
 
     // Scene-data files under `rootDir`, as paths relative to it, sorted: every
     // *.json under scenes/ and levels/, and any other *.json whose top level
