@@ -82,6 +82,8 @@ private:
     uint64_t syncedVersion_ = ~uint64_t{0};
     bool shapeDirty_ = true;
     std::string reportedError_;        // last geometry error logged, so it is logged once
+    mutable int listensStep_ = -1;     // step of the cached "a script hears this collider"
+    mutable bool listens_ = false;
 };
 
 }  // namespace eng

@@ -156,7 +156,8 @@ bool LayerInMask(int layer, int mask) {
 class PhysicsSystem::Listener : public b2ContactListener {
 public:
     explicit Listener(PhysicsSystem& s) : s_(s) {}
-    void PreSolve(b2Contact* contact, const b2Manifold*) override {
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override {
+        if (oldManifold->pointCount > 0) return;  // was touching already: not an impact
         Collider2D* a = ColliderOf(contact->GetFixtureA());
         Collider2D* b = ColliderOf(contact->GetFixtureB());
         if (!a || !b || a == b) return;
@@ -453,8 +454,12 @@ void PhysicsSystem::SyncColliders() {
         const bool moved = t.worldVersion() != c->syncedVersion_;
         if (!moved && !c->shapeDirty_ && !resolveAll_) continue;
         c->syncedVersion_ = t.worldVersion();
-        Rigidbody2D* rb = c->gameObject().GetComponentInParent<Rigidbody2D>();
-        if (rb && !rb->body_) rb = nullptr;  // not in the simulation (yet)
+        // A body on the collider's own object stays its body until bodies come or go.
+        Rigidbody2D* rb = c->attached_;
+        if (!rb || resolveAll_ || &rb->gameObject() != &c->gameObject()) {
+            rb = c->gameObject().GetComponentInParent<Rigidbody2D>();
+            if (rb && !rb->body_) rb = nullptr;  // not in the simulation (yet)
+        }
         b2Body* body;
         Vec2 bodyPos;
         float bodyAngle;
@@ -462,6 +467,13 @@ void PhysicsSystem::SyncColliders() {
             body = rb->body_;
             bodyPos = {body->GetPosition().x, body->GetPosition().y};
             bodyAngle = body->GetAngle();
+            const b2Rot& q = body->GetTransform().q;
+            const shape::Affine2 frame =
+                shape::Affine2::FromMatrix(t.localToWorldMatrix()).RelativeTo(bodyPos, q.c, q.s);
+            if (rb != c->attached_ || body != c->body_ || c->shapeDirty_ || !frame.Near(c->fixtureFrame_))
+                Rebuild(*c, rb, body, bodyAngle, bodyPos);
+            DropOwnBody(*c);
+            continue;
         } else {
             const Pose pose = PoseOf(t);
             if (!pose.ok) {
@@ -545,27 +557,66 @@ void PhysicsSystem::Step(float dt) {
     WriteBack();
     ++steps_;
 
-    std::map<PairKey, Pair> now;
-    FindPairs(now);
-    std::vector<Event> exits, enters, stays;
-    for (const auto& [key, pair] : pairs_)
-        if (!now.count(key)) exits.push_back({Phase::Exit, key, pair});
-    for (auto& [key, pair] : now) {
-        auto old = pairs_.find(key);
-        if (old != pairs_.end() && old->second.toldA && old->second.toldB) {
-            pair.toldA = pair.toldB = true;
-            stays.push_back({Phase::Stay, key, pair});
-        } else {
-            enters.push_back({Phase::Enter, key, pair});
+    FindPairs();
+    std::vector<Exit> exits;
+    std::vector<PairKey> enters, stays;
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        Pair& p = it->second;
+        if (p.seen != steps_) {
+            if (p.toldA || p.toldB) exits.push_back({it->first, std::move(p)});
+            it = pairs_.erase(it);
+            continue;
         }
+        const bool ongoing = p.toldA && p.toldB;
+        if (Listens(*p.a.get()) || Listens(*p.b.get())) {
+            (ongoing ? stays : enters).push_back(it->first);
+        } else {
+            p.toldA = p.toldB = true;  // nobody hears it; it still ends with an exit if a script comes
+        }
+        ++it;
     }
-    pairs_ = std::move(now);
-    for (const Event& e : exits) Deliver(e);
-    for (const Event& e : enters) Deliver(e);
-    for (const Event& e : stays) Deliver(e);
+    for (const Exit& e : exits) DeliverExit(e);
+    for (const PairKey& k : enters) DeliverOngoing(Phase::Enter, k);
+    for (const PairKey& k : stays) DeliverOngoing(Phase::Stay, k);
 }
 
-void PhysicsSystem::FindPairs(std::map<PairKey, Pair>& out) {
+bool PhysicsSystem::Listens(const Collider2D& c) {
+    // Asked for every pair each step: cached per step (scripts added while
+    // the messages of a step go out are heard from the next step on).
+    if (c.listensStep_ == c.system_->steps_) return c.listens_;
+    c.listensStep_ = c.system_->steps_;
+    c.listens_ = ListensNow(c);
+    return c.listens_;
+}
+
+bool PhysicsSystem::ListensNow(const Collider2D& c) {
+    auto scripted = [](const GameObject& go) {
+        for (const auto& comp : go.components())
+            if (comp->type().IsA(MonoBehaviour::StaticType()) && !comp->destroyRequested()) return true;
+        return false;
+    };
+    if (scripted(c.gameObject())) return true;
+    const Rigidbody2D* rb = c.attached_;
+    return rb && &rb->gameObject() != &c.gameObject() && scripted(rb->gameObject());
+}
+
+PhysicsSystem::Pair& PhysicsSystem::Touch(Collider2D& x, Collider2D& y, bool trigger, bool& fresh) {
+    auto [it, inserted] = pairs_.try_emplace(KeyOf(x, y, trigger));
+    Pair& p = it->second;
+    if (inserted) {
+        const bool xFirst = x.instanceId() < y.instanceId();
+        p.a = xFirst ? &x : &y;
+        p.b = xFirst ? &y : &x;
+    }
+    fresh = p.seen != steps_;
+    if (fresh) {
+        p.seen = steps_;
+        p.points.clear();
+    }
+    return p;
+}
+
+void PhysicsSystem::FindPairs() {
     // Solid pairs: Box2D's touching contacts (it keeps those of sleeping bodies).
     for (b2Contact* ct = b2_->GetContactList(); ct; ct = ct->GetNext()) {
         if (!ct->IsTouching()) continue;
@@ -575,14 +626,11 @@ void PhysicsSystem::FindPairs(std::map<PairKey, Pair>& out) {
         Collider2D* ca = ColliderOf(fa);
         Collider2D* cb = ColliderOf(fb);
         if (!ca || !cb || ca == cb || !ca->registered_ || !cb->registered_) continue;
-        const PairKey key = KeyOf(*ca, *cb, false);
-        const bool aFirst = ca->instanceId() < cb->instanceId();
-        auto [it, fresh] = out.try_emplace(key);
-        Pair& p = it->second;
+        bool fresh;
+        Pair& p = Touch(*ca, *cb, false, fresh);
+        const bool aFirst = p.a.get() == ca;
         if (fresh) {
-            p.a = aFirst ? ca : cb;
-            p.b = aFirst ? cb : ca;
-            auto iv = impactVelocity_.find(key);
+            auto iv = impactVelocity_.find(KeyOf(*ca, *cb, false));
             if (iv != impactVelocity_.end()) {
                 p.relativeVelocity = iv->second;
             } else {
@@ -590,6 +638,8 @@ void PhysicsSystem::FindPairs(std::map<PairKey, Pair>& out) {
                 p.relativeVelocity = aFirst ? rel : -rel;
             }
         }
+        // Contact points cost a manifold evaluation: only for pairs a script hears.
+        if (!Listens(*ca) && !Listens(*cb)) continue;
         b2WorldManifold wm;
         ct->GetWorldManifold(&wm);
         const int n = ct->GetManifold()->pointCount;
@@ -613,15 +663,15 @@ void PhysicsSystem::FindPairs(std::map<PairKey, Pair>& out) {
                 // Parts of one body (or of one body-less object) do not meet.
                 if (c->attached_ ? c->attached_ == o->attached_ : (!o->attached_ && &c->gameObject() == &o->gameObject()))
                     continue;
-                const PairKey key = KeyOf(*c, *o, true);
-                if (out.count(key) || !shape::Overlap(mine, WorldPiece(g))) continue;
-                Pair& p = out[key];
-                const bool cFirst = c->instanceId() < o->instanceId();
-                p.a = cFirst ? c : o;
-                p.b = cFirst ? o : c;
+                auto known = pairs_.find(KeyOf(*c, *o, true));
+                if (known != pairs_.end() && known->second.seen == steps_) continue;
+                if (!shape::Overlap(mine, WorldPiece(g))) continue;
+                bool fresh;
+                Pair& p = Touch(*c, *o, true, fresh);
+                p.relativeVelocity = {};
                 if (c->attached_ && c->attached_->body_ && o->attached_ && o->attached_->body_) {
                     const Vec2 rel = VelocityOf(o->attached_->body_) - VelocityOf(c->attached_->body_);
-                    p.relativeVelocity = cFirst ? rel : -rel;
+                    p.relativeVelocity = p.a.get() == c ? rel : -rel;
                 }
             }
         }
@@ -631,31 +681,35 @@ void PhysicsSystem::FindPairs(std::map<PairKey, Pair>& out) {
 // --- messages ------------------------------------------------------------------------
 
 void PhysicsSystem::ExitPairsOf(Collider2D& c) {
-    std::vector<Event> exits;
+    std::vector<Exit> exits;
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->second.a.get() == &c || it->second.b.get() == &c) {
-            exits.push_back({Phase::Exit, it->first, it->second});
+            exits.push_back({it->first, std::move(it->second)});
             it = pairs_.erase(it);
         } else {
             ++it;
         }
     }
-    for (const Event& e : exits) Deliver(e);
+    for (const Exit& e : exits) DeliverExit(e);
 }
 
-void PhysicsSystem::Deliver(const Event& e) {
-    if (e.phase == Phase::Exit) {
-        if (e.pair.toldA) DeliverSide(Phase::Exit, e.pair, e.key.trigger, true);
-        if (e.pair.toldB) DeliverSide(Phase::Exit, e.pair, e.key.trigger, false);
-        return;
-    }
+void PhysicsSystem::DeliverExit(const Exit& e) {
+    if (e.pair.toldA) DeliverSide(Phase::Exit, e.pair, e.key.trigger, true);
+    if (e.pair.toldB) DeliverSide(Phase::Exit, e.pair, e.key.trigger, false);
+}
+
+void PhysicsSystem::DeliverOngoing(Phase phase, const PairKey& key) {
     // Enter and stay go out only while the pair lasts: a handler may end it
     // (disabling a collider), and then sends the exit to whoever was told.
     for (int side = 0; side < 2; ++side) {
-        auto it = pairs_.find(e.key);
+        auto it = pairs_.find(key);
         if (it == pairs_.end()) return;
-        (side == 0 ? it->second.toldA : it->second.toldB) = true;
-        DeliverSide(e.phase, e.pair, e.key.trigger, side == 0);
+        Pair& p = it->second;
+        (side == 0 ? p.toldA : p.toldB) = true;
+        const Collider2D* self = side == 0 ? p.a.get() : p.b.get();
+        if (!self || !Listens(*self)) continue;
+        // DeliverSide copies what it needs before the first handler runs (handlers may erase the pair).
+        DeliverSide(phase, p, key.trigger, side == 0);
     }
 }
 
@@ -664,13 +718,17 @@ void PhysicsSystem::DeliverSide(Phase phase, const Pair& pair, bool trigger, boo
     const Ref<Collider2D> otherRef = receiverIsA ? pair.b : pair.a;
     Collider2D* self = selfRef.get();
     Collider2D* other = otherRef.get();
-    if (!self || !other || !self->registered_ || !self->gameObject().activeInHierarchy()) return;
+    if (!self || !other || !self->registered_ || !self->gameObject().activeInHierarchy() || !ListensNow(*self)) return;
 
     // Every script of the collider's object, and of its body's object when that is another one.
     std::vector<Ref<MonoBehaviour>> targets;
-    for (MonoBehaviour* mb : self->gameObject().GetComponents<MonoBehaviour>()) targets.emplace_back(mb);
-    if (Rigidbody2D* rb = self->attached_; rb && &rb->gameObject() != &self->gameObject())
-        for (MonoBehaviour* mb : rb->gameObject().GetComponents<MonoBehaviour>()) targets.emplace_back(mb);
+    auto collect = [&targets](const GameObject& go) {
+        for (const auto& comp : go.components())
+            if (comp->type().IsA(MonoBehaviour::StaticType()) && !comp->destroyRequested())
+                targets.emplace_back(static_cast<MonoBehaviour*>(comp.get()));
+    };
+    collect(self->gameObject());
+    if (Rigidbody2D* rb = self->attached_; rb && &rb->gameObject() != &self->gameObject()) collect(rb->gameObject());
     if (targets.empty()) return;
 
     Collision2D col;

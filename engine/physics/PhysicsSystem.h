@@ -89,13 +89,13 @@ private:
     };
     struct Pair {
         Ref<Collider2D> a, b;
-        std::vector<ContactPoint2D> points;  // normals from a towards b
+        std::vector<ContactPoint2D> points;  // normals from a towards b; only filled when a script listens
         Vec2 relativeVelocity;               // velocity of b's body minus a's
         bool toldA = false, toldB = false;   // the enter message went to that side
+        int seen = 0;                        // the last step that found it
     };
     enum class Phase { Exit, Enter, Stay };
-    struct Event {
-        Phase phase;
+    struct Exit {
         PairKey key;
         Pair pair;
     };
@@ -110,9 +110,14 @@ private:
     void DropOwnBody(Collider2D& c);
     b2Body* OwnBody(Collider2D& c);
     void WriteBack();
-    void FindPairs(std::map<PairKey, Pair>& out);
-    void Deliver(const Event& e);
+    // Marks every pair touching after the step with the step number.
+    void FindPairs();
+    Pair& Touch(Collider2D& x, Collider2D& y, bool trigger, bool& fresh);
+    void DeliverExit(const Exit& e);
+    void DeliverOngoing(Phase phase, const PairKey& key);
     void DeliverSide(Phase phase, const Pair& pair, bool trigger, bool receiverIsA);
+    static bool Listens(const Collider2D& c);
+    static bool ListensNow(const Collider2D& c);
     void ExitPairsOf(Collider2D& c);
     void EndBusy();
     static PairKey KeyOf(const Collider2D& x, const Collider2D& y, bool trigger);

@@ -54,7 +54,10 @@ bool PolygonCircle(const std::vector<Vec2>& poly, Vec2 c, float r, float slack) 
 }  // namespace
 
 Affine2 Affine2::RelativeTo(Vec2 origin, float angleRad) const {
-    const float cs = std::cos(angleRad), sn = std::sin(angleRad);
+    return RelativeTo(origin, std::cos(angleRad), std::sin(angleRad));
+}
+
+Affine2 Affine2::RelativeTo(Vec2 origin, float cs, float sn) const {
     auto rot = [&](float x, float y) { return Vec2{cs * x + sn * y, -sn * x + cs * y}; };
     const Vec2 col0 = rot(a, b), col1 = rot(c, d), t = rot(tx - origin.x, ty - origin.y);
     return {col0.x, col0.y, col1.x, col1.y, t.x, t.y};

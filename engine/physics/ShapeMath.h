@@ -18,6 +18,7 @@ struct Affine2 {
     static Affine2 FromMatrix(const Mat4& m) { return {m.m[0], m.m[1], m.m[4], m.m[5], m.m[12], m.m[13]}; }
     // The same map seen from a frame at `origin` rotated by `angleRad`.
     Affine2 RelativeTo(Vec2 origin, float angleRad) const;
+    Affine2 RelativeTo(Vec2 origin, float cosAngle, float sinAngle) const;
     // Every coefficient within a small relative tolerance.
     bool Near(const Affine2& o) const;
 };
