@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 #ifndef PP_SOURCE_ASSETS_DIR
 #define PP_SOURCE_ASSETS_DIR "assets"
 #endif
+#ifndef PP_BAKED_ASSETS_DIR
+#define PP_BAKED_ASSETS_DIR ""
+#endif
 
 std::shared_ptr<Asset> LoadText(const std::string& name, std::string& error);
 
@@ -26,6 +29,7 @@ struct AssetState {
     AssetState() { loaders.emplace(TextAsset::kAssetClass, &LoadText); }
     std::mutex mutex;
     std::string root = PP_SOURCE_ASSETS_DIR;
+    std::string bakedRoot = PP_BAKED_ASSETS_DIR;
     std::unordered_map<std::string, Assets::Loader> loaders;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<Asset>> cache;  // (class, name)
 };
@@ -82,10 +86,30 @@ void Assets::setRoot(std::string dir) {
     s.cache.clear();  // names now mean other files
 }
 
+const std::string& Assets::bakedRoot() {
+    AssetState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.bakedRoot;
+}
+
+void Assets::setBakedRoot(std::string dir) {
+    AssetState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.bakedRoot = std::move(dir);
+    s.cache.clear();
+}
+
 std::string Assets::PathOf(const std::string& name) {
     std::string n = NormalName(name);
     if (n.empty()) return {};
-    return (fs::path(root()) / n).string();
+    fs::path source = fs::path(root()) / n;
+    const std::string& baked = bakedRoot();
+    std::error_code ec;
+    if (!baked.empty() && !fs::exists(source, ec)) {
+        fs::path built = fs::path(baked) / n;
+        if (fs::exists(built, ec)) return built.string();
+    }
+    return source.string();
 }
 
 void Assets::RegisterLoader(const std::string& assetClass, Loader loader) {

@@ -38,7 +38,12 @@ public:
     // The folder asset names are relative to.
     static const std::string& root();
     static void setRoot(std::string dir);
-    // Absolute path of an asset file; empty when `name` escapes the root.
+    // The build's baked assets (atlases, sounds made by the tools), searched
+    // for a name that is not under the root. Empty: none.
+    static const std::string& bakedRoot();
+    static void setBakedRoot(std::string dir);
+    // Absolute path of an asset file: under the root, else under the baked
+    // root when it is there; empty when `name` escapes the folders.
     static std::string PathOf(const std::string& name);
     // The name relative to the root with "." and ".." resolved ("a/./b/../c" -> "a/c");
     // empty when it is absolute, empty or climbs out of the root.
