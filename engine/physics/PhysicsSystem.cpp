@@ -568,7 +568,9 @@ void PhysicsSystem::Step(float dt) {
             continue;
         }
         const bool ongoing = p.toldA && p.toldB;
-        if (Listens(*p.a.get()) || Listens(*p.b.get())) {
+        const Collider2D* a = p.a.get();
+        const Collider2D* b = p.b.get();
+        if ((a && Listens(*a)) || (b && Listens(*b))) {
             (ongoing ? stays : enters).push_back(it->first);
         } else {
             p.toldA = p.toldB = true;  // nobody hears it; it still ends with an exit if a script comes
