@@ -23,6 +23,7 @@
 #include "engine/input/TouchScript.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace app {
@@ -202,30 +203,57 @@ int Run(const RunOptions& o) {
         }
     }
 
-    // Windowed runs open the window before the scene loads: renderers made
-    // by the scene may need the GL context.
+    // The window (offscreen when headless) opens before the scene loads:
+    // renderers made by the scene may need the GL context.
     bool sdlStarted = false;
     std::unique_ptr<Window> window;
-    if (!o.headless) {
-        if (SDL_Init(0) != 0) {
-            ReportError(std::string("cannot start SDL: ") + SDL_GetError());
-            CloseDataDir();
-            return kExitFailure;
-        }
-        sdlStarted = true;
+    if (SDL_Init(0) != 0) {
+        ReportError(std::string("cannot start SDL: ") + SDL_GetError());
+        CloseDataDir();
+        return kExitFailure;
+    }
+    sdlStarted = true;
+    {
         std::string error;
-        window = Window::Open(eng::Application::productName(), error);
-        if (!window) {
+        window = o.headless ? Window::OpenOffscreen(error) : Window::Open(eng::Application::productName(), error);
+        if (!window && !o.headless) {
             ReportError(error + " (use --headless to run without a display)");
             SDL_Quit();
             CloseDataDir();
             return kExitFailure;
         }
+        // Headless runs without GL still simulate; only pictures need it.
+        if (!window) eng::Debug::LogWarning("Headless run without drawing: " + error);
     }
 
     int status = kExitOk;
     {
         eng::World world;  // current from here on
+
+        // Draws the world each frame; made after the world (it hooks into its
+        // Render phase) and destroyed before it.
+        std::unique_ptr<eng::RenderSystem> renderSystem;
+        if (window && window->hasGLContext()) {
+            std::string error;
+            renderSystem = eng::RenderSystem::Create(world, error);
+            if (!renderSystem) eng::Debug::LogError("Renderer: cannot start: " + error + "; running without drawing");
+            // Headless frames are drawn only when a picture is taken (see docs/rendering.md).
+            else if (o.headless) renderSystem->SetDrawEveryFrame(false);
+        }
+        if (renderSystem) {
+            Dump::AddSection("render", [&renderSystem] {
+                // A headless run may not have drawn its last frame: draw it, so
+                // the counts describe what the player would see at the end.
+                if (!renderSystem->drawnThisFrame()) renderSystem->RenderFrame();
+                const eng::RenderStats& s = renderSystem->lastFrameStats();
+                return nlohmann::json{{"framesDrawn", renderSystem->framesDrawn()},
+                                      {"drawCalls", s.drawCalls},
+                                      {"batches", s.batches},
+                                      {"renderers", s.renderers},
+                                      {"textureUploads", s.textureUploads},
+                                      {"uploadedTexels", s.uploadedTexels}};
+            });
+        }
 
         // The loader reads relative names under the assets folder; --scene is
         // relative to the working directory like every other path flag.
@@ -276,6 +304,9 @@ int Run(const RunOptions& o) {
             } else {
                 using Clock = std::chrono::steady_clock;
                 eng::SdlInput sdlInput(window->handle());
+                // Touches map back through the letterbox the frame is shown in.
+                sdlInput.SetWindowToScreen(
+                    [handle = window->handle()](eng::Vec2 p) { return Window::WindowToScreen(handle, p); });
                 auto last = Clock::now();
                 auto deadline = last;
                 int vsyncWanted = -1;      // vSyncCount > 0 as last applied; -1 before the first frame
@@ -332,8 +363,13 @@ int Run(const RunOptions& o) {
                 ReportError(scriptError);
                 status = kExitScript;
             }
-            for (auto it = running.rbegin(); it != running.rend(); ++it)
-                if ((*it)->stop) (*it)->stop(world);
+            for (auto it = running.rbegin(); it != running.rend(); ++it) {
+                std::string error;
+                if ((*it)->stop && !(*it)->stop(world, error)) {
+                    ReportError(error);
+                    if (status == kExitOk) status = kExitFailure;
+                }
+            }
 
             if (!o.dump.empty()) {
                 std::string error;
@@ -344,6 +380,7 @@ int Run(const RunOptions& o) {
             }
             Dump::RemoveSection("log");
         }
+        Dump::RemoveSection("render");
     }  // the world is torn down here: OnDisable / OnDestroy run while prefs and log are still open
 
     window.reset();

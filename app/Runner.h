@@ -50,8 +50,9 @@ struct RunnerExtension {
     // After the scene is loaded, before the first frame. Return false with
     // `error` set to end the run with kExitFailure.
     std::function<bool(eng::World&, const RunOptions&, std::string& error)> start;
-    // After the last frame, before the dump.
-    std::function<void(eng::World&)> stop;
+    // After the last frame, before the dump. Return false with `error` set
+    // when the extension's work failed (the run then ends with kExitFailure).
+    std::function<bool(eng::World&, std::string& error)> stop;
 };
 void AddRunnerExtension(RunnerExtension ext);
 

@@ -3,20 +3,33 @@
 #include <SDL.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlApi.h"
+#include "engine/render/Letterbox.h"
+#include "engine/render/RenderSystem.h"
 
 namespace app {
 
 namespace {
 // GL constants used here (values fixed by the GL headers).
 constexpr unsigned kGlColorBufferBit = 0x00004000;
-constexpr unsigned kGlDepthBufferBit = 0x00000100;
-constexpr unsigned kGlStencilBufferBit = 0x00000400;
-
-// A soft sky blue behind the game until the renderer draws over it.
-constexpr float kClear[4] = {0.55f, 0.78f, 0.93f, 1.0f};
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const std::string& title, std::string& error) {
+    return Create(title, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI, false, error);
+}
+
+std::unique_ptr<Window> Window::OpenOffscreen(std::string& error) {
+    // Headless always means the offscreen driver, whatever the environment says.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    auto w = Create("offscreen", SDL_WINDOW_HIDDEN, true, error);
+    if (w && !w->gl_) {
+        error = "the offscreen video driver has no OpenGL 3.3 context";
+        return nullptr;
+    }
+    return w;
+}
+
+std::unique_ptr<Window> Window::Create(const std::string& title, uint32_t extraFlags, bool offscreen, std::string& error) {
     std::unique_ptr<Window> w(new Window());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start the video system: ") + SDL_GetError();
@@ -28,16 +41,15 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // sprite masks
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
-                                  kDefaultHeight, flags | SDL_WINDOW_OPENGL);
-    if (!w->window_) {
+                                  kDefaultHeight, extraFlags | SDL_WINDOW_OPENGL);
+    if (!w->window_ && !offscreen) {
         // Some drivers have no GL at all; a plain window still runs the game loop.
         eng::Debug::LogWarning(std::string("Window: no OpenGL window (") + SDL_GetError() + "); opening a plain one");
         w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
-                                      kDefaultHeight, flags);
+                                      kDefaultHeight, extraFlags);
     }
     if (!w->window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -52,6 +64,8 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
             eng::Debug::Log("Window: OpenGL entry points missing; running without drawing");
             SDL_GL_DeleteContext(w->gl_);
             w->gl_ = nullptr;
+        } else {
+            eng::GlApi::KeepDriverLoaded();
         }
     }
     return w;
@@ -82,6 +96,7 @@ bool Window::PollEvents(const std::function<void(const SDL_Event&)>& onEvent) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == SDL_GetWindowID(window_)) open = false;
             break;
         case SDL_KEYDOWN:
+            // Esc reaches the game as "back" through the input layer.
             if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
             break;
         default:
@@ -96,9 +111,13 @@ void Window::Present() {
     if (!gl_) return;
     int w = 0, h = 0;
     drawableSize(w, h);
-    glViewport_(0, 0, w, h);
-    glClearColor_(kClear[0], kClear[1], kClear[2], kClear[3]);
-    glClear_(kGlColorBufferBit | kGlDepthBufferBit | kGlStencilBufferBit);
+    if (eng::RenderSystem* rs = eng::RenderSystem::current()) {
+        rs->Present(w, h);
+    } else {
+        glViewport_(0, 0, w, h);
+        glClearColor_(0, 0, 0, 1);
+        glClear_(kGlColorBufferBit);
+    }
     SDL_GL_SwapWindow(window_);
 }
 
@@ -119,6 +138,18 @@ void Window::ToggleFullscreen() {
 void Window::drawableSize(int& w, int& h) const {
     if (gl_) SDL_GL_GetDrawableSize(window_, &w, &h);
     else SDL_GetWindowSize(window_, &w, &h);
+}
+
+eng::Vec2 Window::WindowToScreen(SDL_Window* window, eng::Vec2 p) {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) SDL_GL_GetDrawableSize(window, &dw, &dh);
+    else { dw = ww; dh = wh; }
+    ww = ww > 0 ? ww : 1;
+    wh = wh > 0 ? wh : 1;
+    // On high-DPI screens one window unit is several drawable pixels.
+    const eng::Vec2 drawablePx{p.x * float(dw) / float(ww), p.y * float(dh) / float(wh)};
+    return eng::Letterbox::Fit(dw, dh, eng::RenderSystem::kScreenWidth, eng::RenderSystem::kScreenHeight).ToScreen(drawablePx);
 }
 
 }  // namespace app

@@ -1,6 +1,10 @@
 #include "engine/render/RenderSystem.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -9,6 +13,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteMask.h"
 
@@ -26,6 +32,8 @@ struct OverlayRegistry {
     std::vector<OverlayEntry> passes;  // sorted by order, stable
     int nextId = 1;
 };
+RenderSystem* gCurrent = nullptr;
+
 OverlayRegistry& overlays() {
     static OverlayRegistry r;
     return r;
@@ -66,32 +74,6 @@ void DrawGuarded(Renderer& r, DrawList& list) {
 }
 
 }  // namespace
-
-Letterbox Letterbox::Fit(int windowW, int windowH, int screenW, int screenH) {
-    windowW = std::max(1, windowW);
-    windowH = std::max(1, windowH);
-    screenW = std::max(1, screenW);
-    screenH = std::max(1, screenH);
-    Letterbox lb;
-    // Integer arithmetic: the widest fit that keeps the screen's shape.
-    if (int64_t(windowW) * screenH <= int64_t(windowH) * screenW) {
-        lb.width = windowW;
-        lb.height = std::max(1, int(int64_t(windowW) * screenH / screenW));
-    } else {
-        lb.height = windowH;
-        lb.width = std::max(1, int(int64_t(windowH) * screenW / screenH));
-    }
-    lb.x = (windowW - lb.width) / 2;
-    lb.y = (windowH - lb.height) / 2;
-    return lb;
-}
-
-Vec2 Letterbox::WindowToScreen(Vec2 windowPx, int windowHeight) const {
-    const float yUp = float(windowHeight) - windowPx.y;
-    const float sx = (windowPx.x - float(x)) / float(width) * float(RenderSystem::kScreenWidth);
-    const float sy = (yUp - float(y)) / float(height) * float(RenderSystem::kScreenHeight);
-    return {sx, sy};
-}
 
 int RenderSystem::AddOverlayPass(int order, OverlayPass fn) {
     auto& r = overlays();
@@ -147,24 +129,75 @@ int64_t RenderSystem::BuildFrame(const World& world, DrawList& masks, DrawList& 
     return int64_t(list.size() + maskList.size());
 }
 
-}  // namespace eng
-
-namespace eng {
-
-// The GPU side is built in GlBackend; until then no render system can start.
-class GlBackend {};
-
-namespace {
-RenderSystem* gCurrent = nullptr;
-}
-
 RenderSystem* RenderSystem::current() { return gCurrent; }
 
-std::unique_ptr<RenderSystem> RenderSystem::Create(World&, std::string& error) {
-    error = "GPU drawing is not built yet";
-    return nullptr;
+std::unique_ptr<RenderSystem> RenderSystem::Create(World& world, std::string& error) {
+    std::unique_ptr<RenderSystem> rs(new RenderSystem());
+    rs->gl_ = GlBackend::Create(kScreenWidth, kScreenHeight, error);
+    if (!rs->gl_) return nullptr;
+    rs->world_ = &world;
+    RenderSystem* self = rs.get();
+    rs->hookId_ = world.AddHook(FramePhase::Render, [self] {
+        if (self->drawEveryFrame_) self->RenderFrame();
+    });
+    gCurrent = self;
+    return rs;
 }
 
-RenderSystem::~RenderSystem() = default;
+RenderSystem::~RenderSystem() {
+    if (world_) world_->RemoveHook(hookId_);
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+bool RenderSystem::drawnThisFrame() const { return world_ && lastDrawnFrame_ == world_->clock().frameCount; }
+
+void RenderSystem::RenderFrame() {
+    const int64_t renderers = BuildFrame(*world_, masks_, scene_, overlay_);
+    stats_ = {};
+    stats_.renderers = renderers;
+    const Camera* cam = Camera::main();
+    // Without a camera nothing of the world is seen; overlays still draw.
+    gl_->BeginFrame(cam ? cam->backgroundColor : Color::black());
+    if (cam) {
+        const Mat4 toClip = cam->worldToClipMatrix();
+        gl_->DrawMasks(masks_, toClip, stats_);
+        gl_->DrawColor(scene_, toClip, stats_);
+    }
+    Mat4 pixels;  // logical screen pixels -> clip space
+    pixels.m[0] = 2.f / float(kScreenWidth);
+    pixels.m[5] = 2.f / float(kScreenHeight);
+    pixels.m[12] = -1;
+    pixels.m[13] = -1;
+    gl_->DrawColor(overlay_, pixels, stats_);
+    gl_->EndFrame();
+    ++framesDrawn_;
+    lastDrawnFrame_ = world_->clock().frameCount;
+}
+
+void RenderSystem::Present(int drawableW, int drawableH) { gl_->Present(drawableW, drawableH); }
+
+std::vector<Color32> RenderSystem::ReadFrame() {
+    std::vector<Color32> px = gl_->ReadFrame();
+    for (Color32& c : px) c.a = 255;
+    return px;
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& path, std::string& error) {
+    const std::vector<Color32> px = ReadFrame();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        error = std::string("cannot make an image for '") + path + "': " + SDL_GetError();
+        return false;
+    }
+    // The frame keeps the bottom row first; PNG rows go top first.
+    auto* dst = static_cast<uint8_t*>(s->pixels);
+    for (int row = 0; row < kScreenHeight; ++row)
+        std::memcpy(dst + std::ptrdiff_t(row) * s->pitch, px.data() + std::size_t(kScreenHeight - 1 - row) * kScreenWidth,
+                    std::size_t(kScreenWidth) * sizeof(Color32));
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) error = "cannot write screenshot '" + path + "': " + IMG_GetError();
+    SDL_FreeSurface(s);
+    return ok;
+}
 
 }  // namespace eng

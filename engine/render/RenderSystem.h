@@ -19,6 +19,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/Letterbox.h"
 #include "engine/render/RenderStats.h"
 
 namespace eng {
@@ -27,17 +28,6 @@ class Camera;
 class Renderer;
 class World;
 class GlBackend;
-
-// Where the logical frame sits in a window: a centred rectangle of window
-// pixels (origin bottom-left), scaled to fit with bars on the long sides.
-struct Letterbox {
-    int x = 0, y = 0, width = 0, height = 0;
-    // Window pixels (origin top-left, y down, as SDL reports them) -> logical
-    // screen pixels (origin bottom-left, y up). Window pixels are those of
-    // the size given to Fit (SDL window units for mouse positions).
-    Vec2 WindowToScreen(Vec2 windowPx, int windowHeight) const;
-    static Letterbox Fit(int windowW, int windowH, int screenW, int screenH);
-};
 
 class RenderSystem {
 public:
@@ -74,6 +64,8 @@ public:
 
     const RenderStats& lastFrameStats() const { return stats_; }
     int64_t framesDrawn() const { return framesDrawn_; }
+    // RenderFrame ran during the world's current frame.
+    bool drawnThisFrame() const;
 
     // --- overlay passes (UI) ----------------------------------------------
     // Drawn after the world in ascending `order` (equal orders in the order
@@ -101,6 +93,7 @@ private:
     DrawList masks_, scene_, overlay_;
     RenderStats stats_;
     int64_t framesDrawn_ = 0;
+    int lastDrawnFrame_ = -1;  // the world's frameCount at the last RenderFrame
 };
 
 }  // namespace eng

@@ -344,7 +344,10 @@ TEST_F(RunnerTest, ExtensionsAddFlagsAndRunAroundTheFrames) {
                                      if (failStart) error = "level '" + level + "' is locked";
                                      return !failStart;
                                  },
-                                 [](eng::World& w) { calls.push_back("stop@" + std::to_string(w.clock().frameCount)); }});
+                                 [](eng::World& w, std::string&) {
+                                     calls.push_back("stop@" + std::to_string(w.clock().frameCount));
+                                     return true;
+                                 }});
         return true;
     }();
     (void)registered;
