@@ -15,9 +15,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 namespace eng {
 
+class Camera;
 class RectTransform;
 
 class Canvas : public Behaviour {
@@ -31,11 +33,17 @@ public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
     float planeDistance = 100;
+    // ScreenSpaceCamera: the camera whose view the canvas fills ("worldCamera").
+    Ref<Camera> worldCamera;
+
+    // The camera the mapping uses now: worldCamera in ScreenSpaceCamera mode
+    // when it is set and enabled, else null (overlay mapping).
+    Camera* activeCamera() const;
 
     // Screen pixels per canvas unit (from a CanvasScaler; 1 without one).
     float scaleFactor() const;
     // Outermost enabled canvas this one is nested in (itself when it is a root canvas).
-    Canvas* rootCanvas();
+    const Canvas* rootCanvas() const;
     bool isRootCanvas() const;
     RectTransform* rectTransform() const;
 
@@ -49,11 +57,13 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
 
     // Enable order, the tie-breaker of sortingOrder.
     uint64_t enableSerial() const { return enableSerial_; }
 
 private:
+    float planeDistanceOfRoot() const;
     uint64_t enableSerial_ = 0;
 };
 

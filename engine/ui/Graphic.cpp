@@ -47,4 +47,10 @@ bool Graphic::HitTestScreen(Vec2 screen) const {
     return HitTestLocal(rt->ScreenToLocal(screen));
 }
 
+bool Graphic::HitTestWorld(Vec3 world) const {
+    if (!raycastTarget || !isActiveAndEnabled()) return false;
+    RectTransform* rt = rectTransform();
+    return rt && HitTestLocal(rt->InverseTransformPoint(world).xy());
+}
+
 }  // namespace eng

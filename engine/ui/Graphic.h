@@ -48,6 +48,9 @@ public:
     // Whether a screen point (logical pixels, y up) hits the graphic: active,
     // enabled, raycastTarget, under a canvas and HitTestLocal.
     bool HitTestScreen(Vec2 screen) const;
+    // The same for a point already in canvas world space (hit tests map the
+    // screen point once per canvas).
+    bool HitTestWorld(Vec3 world) const;
 
     void Awake() override;
 

@@ -32,7 +32,7 @@ public:
     // Returns the index of the vertex.
     uint32_t AddVertex(const UIVertex& v);
     void AddTriangle(uint32_t a, uint32_t b, uint32_t c);
-    // Corners in order (e.g. bottom-left, top-left, top-right, bottom-right): triangles 0-1-2, 2-3-0.
+    // Corners counter-clockwise (bottom-left, bottom-right, top-right, top-left): triangles 0-1-2, 2-3-0.
     void AddQuad(const UIVertex& v0, const UIVertex& v1, const UIVertex& v2, const UIVertex& v3);
     void Clear();
 

@@ -1,0 +1,31 @@
+#include "engine/ui/CanvasGroup.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+
+namespace eng {
+
+ENG_REFLECT(CanvasGroup) {
+    r.field("alpha", &CanvasGroup::alpha);
+    r.field("interactable", &CanvasGroup::interactable);
+    r.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+    r.validator([](const CanvasGroup& g, const auto& report) {
+        if (g.alpha < 0 || g.alpha > 1) report("alpha", "must be in 0..1");
+    });
+}
+
+CanvasGroup::Effect CanvasGroup::EffectOn(const GameObject& go) {
+    Effect e;
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+        for (const auto& c : t->gameObject().components()) {
+            auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+            if (!g || !g->enabled() || g->destroyRequested()) continue;
+            e.alpha *= std::clamp(g->alpha, 0.f, 1.f);
+            e.interactable = e.interactable && g->interactable;
+            e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;
+        }
+    return e;
+}
+
+}  // namespace eng

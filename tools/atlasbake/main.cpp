@@ -1,0 +1,46 @@
+// pp-atlasbake: bakes art folders of SVG sprites into texture atlases.
+//
+//   pp-atlasbake assets/art/ui build/assets/atlases
+//
+// writes build/assets/atlases/ui.json and ui_<n>.png. Several folders may be
+// given before the output folder. Exit status 1 and one line per fault on
+// stderr when a source is wrong.
+
+#include "tools/atlasbake/AtlasBaker.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    CLI::App app{"Bakes folders of SVG sprites into texture atlases (PNG pages and JSON metadata)"};
+    std::vector<std::string> sources;
+    std::string out;
+    bool quiet = false;
+    app.add_option("sources", sources, "Art folders, one per atlas (the folder name is the atlas name)")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--out,-o", out, "Folder for the baked atlases")->required();
+    app.add_flag("--quiet,-q", quiet, "Print nothing on success");
+    CLI11_PARSE(app, argc, argv);
+
+    int status = 0;
+    for (const std::string& src : sources) {
+        atlasbake::BakeResult result;
+        std::string error;
+        if (!atlasbake::BakeAtlas(src, out, result, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            status = 1;
+            continue;
+        }
+        if (!quiet) {
+            std::printf("atlas %s: %zu sprites on %zu page(s)", result.atlas.c_str(), result.sprites.size(),
+                        result.pages.size());
+            for (const auto& p : result.pages) std::printf(" %dx%d", p.width, p.height);
+            std::printf("\n");
+        }
+    }
+    return status;
+}
