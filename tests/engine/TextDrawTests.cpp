@@ -1,6 +1,7 @@
 // Text drawn by the GPU renderer, headless: the pixels of a label are inside
 // the bounds it reports, its letters where their quads say, outlines around
-// them, and pushed (bent) characters where they were pushed to.
+// them, pushed (bent) characters where they were pushed to, and UI text inside
+// its rectangle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/text/TextLabel.h"
+#include "engine/text/UIText.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "support/GlTestContext.h"
 
 using namespace eng;
@@ -94,4 +98,36 @@ TEST_F(TextDraw, OutlineSurroundsTheLettersAndPushedCharactersMove) {
     EXPECT_TRUE(Near(Probe(int(oldAt.x), int(oldAt.y)), kBlack, 8));
     EXPECT_TRUE(Near(Probe(int(newAt.x), int(newAt.y)), kRed, 8));
     EXPECT_GT(ScreenOf(label->bounds().max().xy()).y, newAt.y);
+}
+
+TEST_F(TextDraw, UITextIsDrawnInsideItsRectangleWhereItsCharactersSay) {
+    GameObject* canvasGo = world.CreateGameObject("Canvas", nullptr, &RectTransform::StaticType());
+    canvasGo->AddComponent<Canvas>();
+    GameObject* go = world.CreateGameObject("Label", &canvasGo->transform(), &RectTransform::StaticType());
+    auto& rt = static_cast<RectTransform&>(go->transform());
+    rt.setSizeDelta({400, 300});
+    rt.setAnchoredPosition({-200, 300});  // centre at screen (340, 1260): x 140..540, y 1110..1410
+    auto* text = go->AddComponent<UIText>();
+    text->setFontSize(90);
+    text->setAlignment(TextAlignment::TopLeft);
+    text->setColor(Color::red());
+    text->setText("HI HI HI HI");  // wraps inside 400 units
+    Draw();
+
+    const TextInfo& info = text->textInfo();
+    ASSERT_GE(info.lineCount, 2);
+    int inside = 0, outside = 0;
+    for (int y = 1000; y < 1520; ++y)
+        for (int x = 40; x < 640; ++x) {
+            if (Probe(x, y).r < 60) continue;
+            (x >= 138 && x <= 542 && y >= 1108 && y <= 1412 ? inside : outside)++;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 2000);
+    // The middle of each 'I' stem is solid text colour: local (0,0) is the rect's pivot, at (340, 1260).
+    for (const TextCharacterInfo& c : info.characterInfo) {
+        if (c.character != U'I') continue;
+        const Vec3 mid = (c.bottomLeft + c.topRight) * 0.5f;
+        EXPECT_TRUE(Near(Probe(int(340 + mid.x), int(1260 + mid.y)), kRed, 8)) << "line " << c.lineNumber;
+    }
 }
