@@ -1,6 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -14,6 +15,11 @@ namespace eng {
 ENG_REFLECT(Camera) {
     r.field("orthographicSize", &Camera::orthographicSize);
     r.field("backgroundColor", &Camera::backgroundColor);
+    r.validator([](const Camera& c, const auto& report) {
+        // A size of 0 or less would show nothing (the view collapses to a point).
+        if (!(c.orthographicSize > 0) || !std::isfinite(c.orthographicSize))
+            report("orthographicSize", "must be a finite number greater than 0 (half the visible height in world units)");
+    });
 }
 
 namespace {

@@ -9,6 +9,12 @@ ENG_REFLECT(Material) {
     r.field("mainTextureOffset", &Material::mainTextureOffset);
     r.field("mainTextureScale", &Material::mainTextureScale);
     r.field("color", &Material::color);
+    r.field("wrapMode", &Material::wrapMode);
+}
+
+void Material::ApplyWrapTo(Texture2D* tex) const {
+    if (!tex || wrapMode == WrapMode::Texture) return;
+    tex->wrapMode = wrapMode == WrapMode::Repeat ? Texture2D::Wrap::Repeat : Texture2D::Wrap::Clamp;
 }
 
 namespace {

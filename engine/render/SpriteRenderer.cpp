@@ -39,6 +39,7 @@ void SpriteRenderer::Draw(DrawList& list) {
         c = c * mat->color;
         offset = mat->mainTextureOffset;
         scale = mat->mainTextureScale;
+        mat->ApplyWrapTo(sprite_->texture().get());
     }
     if (c.a <= 0) return;  // fully transparent: nothing to draw
     list.AddSprite(*sprite_, transform().localToWorldMatrix(), c, BlendMode::Alpha, offset, scale);

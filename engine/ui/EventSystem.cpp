@@ -193,31 +193,32 @@ void EventSystem::CollectGraphics(const Canvas& canvas, std::vector<Entry>& out)
     if (canvas.gameObject().activeInHierarchy()) CollectUnder(canvas.transform(), above, out);
 }
 
-std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screen) const {
-    std::vector<Graphic*> hits;
+void EventSystem::CollectHits(Vec2 screen, bool firstOnly, std::vector<Graphic*>& hits) const {
     std::vector<Entry> entries;
     auto canvases = SortedCanvases();
+    // Front to back: the last canvas drawn and, in it, the last graphic drawn first.
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         entries.clear();
         CollectGraphics(**it, entries);
         const Vec3 world = (*it)->ScreenToWorld(screen);
-        for (auto e = entries.rbegin(); e != entries.rend(); ++e)
-            if (e->blocksRaycasts && e->graphic->HitTestWorld(world)) hits.push_back(e->graphic);
+        for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+            if (!e->blocksRaycasts || !e->graphic->HitTestWorld(world)) continue;
+            hits.push_back(e->graphic);
+            if (firstOnly) return;
+        }
     }
+}
+
+std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screen) const {
+    std::vector<Graphic*> hits;
+    CollectHits(screen, false, hits);
     return hits;
 }
 
 Graphic* EventSystem::Raycast(Vec2 screen) const {
-    std::vector<Entry> entries;
-    auto canvases = SortedCanvases();
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-        entries.clear();
-        CollectGraphics(**it, entries);
-        const Vec3 world = (*it)->ScreenToWorld(screen);
-        for (auto e = entries.rbegin(); e != entries.rend(); ++e)
-            if (e->blocksRaycasts && e->graphic->HitTestWorld(world)) return e->graphic;
-    }
-    return nullptr;
+    std::vector<Graphic*> hits;
+    CollectHits(screen, true, hits);
+    return hits.empty() ? nullptr : hits.front();
 }
 
 bool EventSystem::IsPointerOverUI(int fingerId) const {

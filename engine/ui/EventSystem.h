@@ -95,6 +95,8 @@ private:
         Ref<GameObject> down, press, drag;
     };
     explicit EventSystem(World& world);
+    // Raycast targets under the point, topmost first; only the topmost when `firstOnly`.
+    void CollectHits(Vec2 screen, bool firstOnly, std::vector<Graphic*>& hits) const;
     void Press(Pointer& p, Vec2 pos);
     void Move(Pointer& p, Vec2 pos);
     void Release(Pointer& p, bool canceled);

@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/JsonRecords.h"
 #include "support/GlTestContext.h"
 
 using namespace eng;
@@ -141,16 +142,20 @@ TEST_F(RenderDraw, MasksHideInsideAndOutsideForEveryMatchingRenderer) {
 
 TEST_F(RenderDraw, MaterialOffsetScrollsARepeatedTexture) {
     // Four vertical stripes, drawn 4 units wide: one stripe per world unit.
+    // The texture is clamped as loaded; the material file makes it repeat.
     auto tex = std::make_shared<Texture2D>(4, 1, false);
     const Color32 stripes[4] = {kRed, kGreen, kBlue, {255, 255, 255, 255}};
     for (int x = 0; x < 4; ++x) tex->SetPixel32(x, 0, stripes[x]);
-    tex->wrapMode = Texture2D::Wrap::Repeat;
     tex->filterMode = Texture2D::Filter::Point;
     tex->Apply();
+    ASSERT_EQ(tex->wrapMode, Texture2D::Wrap::Clamp);
     GameObject* go = world.CreateGameObject("belt");
     go->transform().setLocalScale({1, 4, 1});
     auto* sr = go->AddComponent<SpriteRenderer>();
     sr->setSprite(Sprite::Create(tex, {0, 0, 4, 1}, {0.5f, 0.5f}, 1));
+    auto file = FromJson<Material>(R"({"mainTextureOffset": [0, 0], "wrapMode": "Repeat"})");
+    ASSERT_TRUE(file);
+    sr->setSharedMaterial(std::make_shared<Material>(*file));
 
     struct Case { float offset; int firstStripe; };
     for (const Case& c : {Case{0, 0}, Case{0.25f, 1}, Case{1.5f, 2}, Case{-0.25f, 3}}) {
@@ -160,8 +165,9 @@ TEST_F(RenderDraw, MaterialOffsetScrollsARepeatedTexture) {
             EXPECT_TRUE(Near(ProbeWorld({-1.5f + float(i), 0}), stripes[(c.firstStripe + i) % 4]))
                 << "offset " << c.offset << " unit " << i;
     }
+    EXPECT_EQ(tex->wrapMode, Texture2D::Wrap::Repeat);
     // The instance belongs to this renderer alone.
-    EXPECT_FALSE(sr->sharedMaterial());
+    EXPECT_TRUE(sr->sharedMaterial()->mainTextureOffset == Vec2{});
 }
 
 TEST_F(RenderDraw, UploadsSendOnlyTheAppliedRegionAndRebuildMipmaps) {

@@ -10,6 +10,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/SceneLoader.h"
 
 using namespace eng;
 
@@ -132,6 +133,21 @@ TEST(RenderCamera, ConvertsBetweenScreenAndWorld) {
     EXPECT_EQ(Camera::main(), other->GetComponent<Camera>());
     other->SetActive(false);
     EXPECT_EQ(Camera::main(), nullptr);
+}
+
+TEST(RenderCamera, TheValidatorRefusesASizeThatShowsNothing) {
+    SceneLoadOptions opt;
+    opt.runValidateHooks = true;
+    for (const char* size : {"0", "-3"}) {
+        World world;
+        const std::string text = std::string(R"({"objects": [{"name": "Cam", "components": [)") +
+                                 R"({"type": "Camera", "fields": {"orthographicSize": )" + size + "}}]}]}";
+        const auto r = SceneLoader::LoadText(text, "scenes/cam.json", world, opt);
+        ASSERT_FALSE(r.ok()) << size;
+        EXPECT_NE(FormatErrors(r.errors).find("field 'orthographicSize': must be a finite number greater than 0"),
+                  std::string::npos)
+            << FormatErrors(r.errors);
+    }
 }
 
 TEST(RenderBatch, BreaksOnlyOnTextureBlendOrMask) {
