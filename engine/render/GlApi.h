@@ -113,7 +113,7 @@ struct GlApi {
 
     // Sanitizer builds only: keeps the loaded GL/EGL driver mapped until the
     // process ends, so LeakSanitizer can name the driver's own leaks (and
-    // tests/lsan.supp suppress them) instead of reporting frames of an
+    // engine/render/SanitizerDefaults.cpp suppresses them) instead of reporting frames of an
     // unloaded module. Call once a GL context exists. No effect otherwise.
     static void KeepDriverLoaded();
 };
