@@ -235,17 +235,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromText(std::string_view text, co
 }
 
 std::shared_ptr<Asset> AnimationClip::LoadAsset(const std::string& name, std::string& error) {
-    const std::string path = Assets::PathOf(name);
-    if (path.empty()) {
-        error = "clip name '" + name + "' is not a path inside the assets folder";
-        return nullptr;
-    }
     std::string text;
-    switch (ReadTextFile(path, text)) {
-        case TextFileStatus::Ok: break;
-        case TextFileStatus::NotFound: error = "clip file '" + name + "' not found in " + Assets::root(); return nullptr;
-        case TextFileStatus::Unreadable: error = "clip file '" + name + "' cannot be read"; return nullptr;
-    }
+    if (!Assets::ReadFile(name, "clip file", text, error)) return nullptr;
     return FromText(text, name, error);
 }
 

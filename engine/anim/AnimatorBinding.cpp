@@ -59,6 +59,21 @@ bool FindComponentClass(std::string_view typeName, const TypeInfo*& out, std::st
     return true;
 }
 
+// A track on a writable reflected field of component class `t`.
+bool FieldProperty(const TypeInfo& t, const FieldInfo& f, int channel, AnimatedProperty& out, std::string& error) {
+    if (!f.address && !f.set) {
+        error = "'" + t.name + "." + f.name + "' is read-only";
+        return false;
+    }
+    out = {};
+    out.kind = AnimatedKind::Field;
+    out.componentType = &t;
+    out.field = &f;
+    out.channel = channel;
+    out.group = t.name + "." + f.name;
+    return true;
+}
+
 }  // namespace
 
 int FloatParts(ValueKind k) {
@@ -156,17 +171,7 @@ bool ResolveCurveProperty(std::string_view typeName, std::string_view property, 
         error = "'" + std::string(property) + "': '" + f->name + "' is a float and has no parts";
         return false;
     }
-    if (!f->address && !f->set) {
-        error = "'" + std::string(typeName) + "." + f->name + "' is read-only";
-        return false;
-    }
-    out = {};
-    out.kind = AnimatedKind::Field;
-    out.componentType = t;
-    out.field = f;
-    out.channel = ch;
-    out.group = t->name + "." + f->name;
-    return true;
+    return FieldProperty(*t, *f, ch, out, error);
 }
 
 bool ResolveSteppedProperty(std::string_view typeName, std::string_view property, AnimatedProperty& out, std::string& error) {
@@ -206,16 +211,7 @@ bool ResolveSteppedProperty(std::string_view typeName, std::string_view property
         error = "'" + std::string(typeName) + "." + f->name + "' holds object references, which clips cannot name";
         return false;
     }
-    if (!f->address && !f->set) {
-        error = "'" + std::string(typeName) + "." + f->name + "' is read-only";
-        return false;
-    }
-    out = {};
-    out.kind = AnimatedKind::Field;
-    out.componentType = t;
-    out.field = f;
-    out.group = t->name + "." + f->name;
-    return true;
+    return FieldProperty(*t, *f, 0, out, error);
 }
 
 }  // namespace eng

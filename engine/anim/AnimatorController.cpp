@@ -284,17 +284,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string_vie
 }
 
 std::shared_ptr<Asset> AnimatorController::LoadAsset(const std::string& name, std::string& error) {
-    const std::string path = Assets::PathOf(name);
-    if (path.empty()) {
-        error = "controller name '" + name + "' is not a path inside the assets folder";
-        return nullptr;
-    }
     std::string text;
-    switch (ReadTextFile(path, text)) {
-        case TextFileStatus::Ok: break;
-        case TextFileStatus::NotFound: error = "controller file '" + name + "' not found in " + Assets::root(); return nullptr;
-        case TextFileStatus::Unreadable: error = "controller file '" + name + "' cannot be read"; return nullptr;
-    }
+    if (!Assets::ReadFile(name, "controller file", text, error)) return nullptr;
     return FromText(text, name, error);
 }
 

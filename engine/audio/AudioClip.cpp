@@ -125,17 +125,8 @@ bool ReadOgg(const std::vector<uint8_t>& bytes, ClipInfo& info, std::string& err
 }
 
 std::shared_ptr<Asset> LoadClipAsset(const std::string& name, std::string& error) {
-    const std::string path = Assets::PathOf(name);
-    if (path.empty()) {
-        error = "asset name '" + name + "' is not a path inside the assets folder";
-        return nullptr;
-    }
     std::string text;
-    switch (ReadTextFile(path, text)) {
-        case TextFileStatus::Ok: break;
-        case TextFileStatus::NotFound: error = "audio clip '" + name + "' not found in " + Assets::root(); return nullptr;
-        case TextFileStatus::Unreadable: error = "audio clip '" + name + "' cannot be read"; return nullptr;
-    }
+    if (!Assets::ReadFile(name, "audio clip", text, error)) return nullptr;
     return AudioClip::FromMemory(std::vector<uint8_t>(text.begin(), text.end()), "audio clip '" + name + "'", error);
 }
 

@@ -57,21 +57,26 @@ std::string Assets::NormalName(const std::string& name) {
 namespace {
 
 std::shared_ptr<Asset> LoadText(const std::string& name, std::string& error) {
-    std::string path = Assets::PathOf(name);
-    if (path.empty()) {
-        error = "asset name '" + name + "' is not a path inside the assets folder";
-        return nullptr;
-    }
     auto t = std::make_shared<TextAsset>();
-    switch (ReadTextFile(path, t->text)) {
-        case TextFileStatus::Ok: return t;
-        case TextFileStatus::NotFound: error = "asset file '" + name + "' not found in " + Assets::root(); break;
-        case TextFileStatus::Unreadable: error = "asset file '" + name + "' cannot be read"; break;
-    }
-    return nullptr;
+    if (!Assets::ReadFile(name, "asset file", t->text, error)) return nullptr;
+    return t;
 }
 
 }  // namespace
+
+bool Assets::ReadFile(const std::string& name, const std::string& what, std::string& text, std::string& error) {
+    const std::string path = PathOf(name);
+    if (path.empty()) {
+        error = what + " '" + name + "' is not a path inside the assets folder";
+        return false;
+    }
+    switch (ReadTextFile(path, text)) {
+        case TextFileStatus::Ok: return true;
+        case TextFileStatus::NotFound: error = what + " '" + name + "' not found in " + root(); break;
+        case TextFileStatus::Unreadable: error = what + " '" + name + "' cannot be read"; break;
+    }
+    return false;
+}
 
 const std::string& Assets::root() {
     AssetState& s = state();

@@ -48,6 +48,10 @@ public:
     // The name relative to the root with "." and ".." resolved ("a/./b/../c" -> "a/c");
     // empty when it is absolute, empty or climbs out of the root.
     static std::string NormalName(const std::string& name);
+    // Reads the file of asset `name` into `text` (bytes as they are). False
+    // with `error` naming it as `what` ("clip file", "audio clip", ...) when
+    // the name escapes the folders or the file is missing or unreadable.
+    static bool ReadFile(const std::string& name, const std::string& what, std::string& text, std::string& error);
 
     static void RegisterLoader(const std::string& assetClass, Loader loader);
     static bool HasLoader(const std::string& assetClass);

@@ -238,9 +238,7 @@ void PhysicsSystem::Add(Collider2D& c) {
     colliders_.push_back(&c);
 }
 
-void PhysicsSystem::Remove(Collider2D& c) {
-    if (!c.registered_) return;
-    Busy busy(*this);
+void PhysicsSystem::Unregister(Collider2D& c) {
     c.registered_ = false;
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
     Rigidbody2D* rb = c.attached_;
@@ -248,19 +246,17 @@ void PhysicsSystem::Remove(Collider2D& c) {
     DropOwnBody(c);
     c.attached_ = nullptr;
     if (rb && rb->body_) ApplyMass(*rb);
+}
+
+void PhysicsSystem::Remove(Collider2D& c) {
+    if (!c.registered_) return;
+    Busy busy(*this);
+    Unregister(c);
     ExitPairsOf(c);  // calls scripts: the last thing done here
 }
 
 void PhysicsSystem::Forget(Collider2D& c) {
-    if (c.registered_) {
-        c.registered_ = false;
-        colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
-        Rigidbody2D* rb = c.attached_;
-        DropFixtures(c);
-        DropOwnBody(c);
-        c.attached_ = nullptr;
-        if (rb && rb->body_) ApplyMass(*rb);
-    }
+    if (c.registered_) Unregister(c);
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->second.a.get() == &c || it->second.b.get() == &c) it = pairs_.erase(it);
         else ++it;

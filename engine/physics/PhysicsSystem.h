@@ -103,6 +103,8 @@ private:
     class Filter;
     struct Busy;
 
+    // Takes a registered collider out of the Box2D world, without messages.
+    void Unregister(Collider2D& c);
     void SyncBodies();
     void SyncColliders();
     void Rebuild(Collider2D& c, Rigidbody2D* rb, b2Body* body, float bodyAngle, Vec2 bodyPos);

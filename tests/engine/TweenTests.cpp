@@ -18,6 +18,8 @@
 #include "engine/core/World.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/text/TextLabel.h"
+#include "engine/text/UIText.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
@@ -425,6 +427,21 @@ TEST_F(TweenTest, ColourAndRectTargets) {
     EXPECT_NEAR(sr->color().a, 0.75f, 1e-3f);
     Frames(30);
     EXPECT_EQ(sr->color(), Color(0, 0, 1, 0.5f));
+
+    // Text in the world and in the UI takes the same colour tweens.
+    static_assert(ColorTarget<TextLabel> && ColorTarget<UIText> && ColorTarget<Graphic>);
+    auto* label = world.CreateGameObject("Label")->AddComponent<TextLabel>();
+    auto* uiText = world.CreateGameObject("Caption", nullptr, &RectTransform::StaticType())->AddComponent<UIText>();
+    label->setColor(Color::white());
+    uiText->setColor(Color::white());
+    Tweens::Fade(*label, 0.f, 1.f).SetEase(Ease::Linear);
+    Tweens::Color(*uiText, Color(1, 0, 0, 1), 1.f).SetEase(Ease::Linear);
+    Frames(30);
+    EXPECT_NEAR(label->color().a, 0.5f, 1e-3f);
+    EXPECT_NEAR(uiText->color().g, 0.5f, 1e-3f);
+    Frames(30);
+    EXPECT_EQ(label->color(), Color(1, 1, 1, 0));
+    EXPECT_EQ(uiText->color(), Color(1, 0, 0, 1));
 
     GameObject* ui = world.CreateGameObject("Strip", nullptr, &RectTransform::StaticType());
     auto& rect = static_cast<RectTransform&>(ui->transform());
