@@ -20,12 +20,8 @@ void Material::ApplyWrapTo(Texture2D* tex) const {
 namespace {
 const bool kRegistered = [] {
     Assets::RegisterLoader(Material::kAssetClass, [](const std::string& name, std::string& error) -> std::shared_ptr<Asset> {
-        const std::string path = Assets::PathOf(name);
         std::string text;
-        if (path.empty() || ReadTextFile(path, text) != TextFileStatus::Ok) {
-            error = "material file '" + name + "' not found or unreadable in " + Assets::root();
-            return nullptr;
-        }
+        if (!Assets::ReadFile(name, "material file", text, error)) return nullptr;
         std::string why;
         JsonReadOptions opts;
         opts.error = &why;
