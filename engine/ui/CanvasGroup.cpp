@@ -20,12 +20,15 @@ CanvasGroup::Effect CanvasGroup::EffectOn(const GameObject& go) {
     for (const Transform* t = &go.transform(); t; t = t->parent())
         for (const auto& c : t->gameObject().components()) {
             auto* g = dynamic_cast<const CanvasGroup*>(c.get());
-            if (!g || !g->enabled() || g->destroyRequested()) continue;
-            e.alpha *= std::clamp(g->alpha, 0.f, 1.f);
-            e.interactable = e.interactable && g->interactable;
-            e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;
+            if (g && g->enabled() && !g->destroyRequested()) g->CombineInto(e);
         }
     return e;
+}
+
+void CanvasGroup::CombineInto(Effect& e) const {
+    e.alpha *= std::clamp(alpha, 0.f, 1.f);
+    e.interactable = e.interactable && interactable;
+    e.blocksRaycasts = e.blocksRaycasts && blocksRaycasts;
 }
 
 }  // namespace eng

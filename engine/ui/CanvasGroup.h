@@ -22,6 +22,8 @@ public:
         bool blocksRaycasts = true;
     };
     static Effect EffectOn(const GameObject& go);
+    // Folds this group's settings into `e`.
+    void CombineInto(Effect& e) const;
 };
 
 }  // namespace eng

@@ -44,29 +44,12 @@ bool HasHandler(const GameObject& go) {
     return false;
 }
 
-// The first object from `start` up through its parents with a live handler of I.
-template <class I>
+// The first object from `start` up through its parents with a live handler of
+// any of the interfaces I.
+template <class... I>
 GameObject* HandlerAbove(GameObject* start) {
     for (Transform* t = start ? &start->transform() : nullptr; t; t = t->parent())
-        if (HasHandler<I>(t->gameObject())) return &t->gameObject();
-    return nullptr;
-}
-
-// The nearest object that takes a press: a down or a click handler.
-GameObject* PressTargetAbove(GameObject* start) {
-    for (Transform* t = start ? &start->transform() : nullptr; t; t = t->parent()) {
-        GameObject& go = t->gameObject();
-        if (HasHandler<IPointerDownHandler>(go) || HasHandler<IPointerClickHandler>(go)) return &go;
-    }
-    return nullptr;
-}
-
-GameObject* DragTargetAbove(GameObject* start) {
-    for (Transform* t = start ? &start->transform() : nullptr; t; t = t->parent()) {
-        GameObject& go = t->gameObject();
-        if (HasHandler<IBeginDragHandler>(go) || HasHandler<IDragHandler>(go) || HasHandler<IEndDragHandler>(go))
-            return &go;
-    }
+        if ((HasHandler<I>(t->gameObject()) || ...)) return &t->gameObject();
     return nullptr;
 }
 
@@ -105,14 +88,9 @@ GameObject* ObjectOf(Graphic* g) { return g ? &g->gameObject() : nullptr; }
 void CollectUnder(const Transform& t, CanvasGroup::Effect effect, std::vector<EventSystem::Entry>& out) {
     const GameObject& go = t.gameObject();
     if (!go.activeSelf()) return;
-    for (const auto& c : go.components()) {
-        if (c->destroyRequested()) continue;
-        if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled()) {
-            effect.alpha *= std::clamp(g->alpha, 0.f, 1.f);
-            effect.interactable = effect.interactable && g->interactable;
-            effect.blocksRaycasts = effect.blocksRaycasts && g->blocksRaycasts;
-        }
-    }
+    for (const auto& c : go.components())
+        if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled() && !g->destroyRequested())
+            g->CombineInto(effect);
     for (const auto& c : go.components())
         if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && !g->destroyRequested())
             out.push_back({g, effect.alpha, effect.blocksRaycasts});
@@ -246,8 +224,9 @@ void EventSystem::Press(Pointer& p, Vec2 pos) {
     p.currentRaycast = hit;
     GameObject* down = HandlerAbove<IPointerDownHandler>(ObjectOf(hit));
     p.down = down;
-    p.press = PressTargetAbove(ObjectOf(hit));
-    p.drag = DragTargetAbove(ObjectOf(hit));
+    // The press goes to the nearest down or click handler.
+    p.press = HandlerAbove<IPointerDownHandler, IPointerClickHandler>(ObjectOf(hit));
+    p.drag = HandlerAbove<IBeginDragHandler, IDragHandler, IEndDragHandler>(ObjectOf(hit));
     if (down) Send(down, Data(p), &IPointerDownHandler::OnPointerDown, "OnPointerDown");
 }
 

@@ -1,8 +1,11 @@
 #include "engine/ui/UIRenderer.h"
 
+#include <span>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -15,7 +18,9 @@ void UIRenderer::DrawCanvas(const Canvas& canvas, DrawList& out) {
     EventSystem::CollectGraphics(canvas, entries);
     UIMesh mesh;
     std::vector<DrawVertex> verts;
-    std::vector<uint32_t> runIndices;
+    // Resolved once: finding the root canvas walks the parents.
+    Camera* cam = canvas.activeCamera();
+    auto toScreen = [cam](Vec3 world) { return cam ? cam->WorldToScreenPoint(world).xy() : world.xy(); };
     for (const EventSystem::Entry& e : entries) {
         Graphic& g = *e.graphic;
         Color mul = g.tint();
@@ -34,12 +39,10 @@ void UIRenderer::DrawCanvas(const Canvas& canvas, DrawList& out) {
         verts.clear();
         verts.reserve(mesh.vertices().size());
         for (const UIVertex& v : mesh.vertices())
-            verts.push_back({canvas.WorldToScreen(m.MultiplyPoint(Vec3(v.position))), v.uv, Color32::From(v.color * mul)});
-        for (const UIMesh::Run& run : mesh.runs()) {
-            runIndices.assign(mesh.indices().begin() + static_cast<std::ptrdiff_t>(run.firstIndex),
-                              mesh.indices().begin() + static_cast<std::ptrdiff_t>(run.firstIndex + run.indexCount));
-            out.AddTriangles(run.texture, verts, runIndices);
-        }
+            verts.push_back({toScreen(m.MultiplyPoint(Vec3(v.position))), v.uv, Color32::From(v.color * mul)});
+        const std::span<const uint32_t> indices(mesh.indices());
+        for (const UIMesh::Run& run : mesh.runs())
+            out.AddTriangles(run.texture, verts, indices.subspan(run.firstIndex, run.indexCount));
     }
 }
 

@@ -3,6 +3,8 @@
 #include "tools/atlasbake/AtlasPacker.h"
 #include "tools/atlasbake/SvgCheck.h"
 
+#include "engine/core/TextFile.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -17,7 +19,6 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 
 namespace atlasbake {
 
@@ -43,15 +44,7 @@ struct Image {
     const uint8_t* at(int x, int y) const { return px.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
 };
 
-bool ReadFile(const fs::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    out = std::move(ss).str();
-    return true;
-}
+bool ReadFile(const fs::path& p, std::string& out) { return eng::ReadTextFile(p.string(), out) == eng::TextFileStatus::Ok; }
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -63,13 +56,6 @@ bool ValidSpriteName(const std::string& n) {
     for (char c : n)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
     return true;
-}
-
-std::string JsonError(const std::exception& e) {
-    std::string s = e.what();
-    if (!s.empty() && s[0] == '[')
-        if (auto p = s.find("] "); p != std::string::npos) s.erase(0, p + 2);
-    return s;
 }
 
 bool Rasterise(const std::string& svg, int width, int height, Image& out, std::string& error) {
@@ -187,7 +173,7 @@ bool ParseAtlasSettings(const std::string& text, const std::string& file, AtlasS
     try {
         doc = json::parse(text);
     } catch (const json::exception& e) {
-        error = file + ": invalid JSON: " + JsonError(e);
+        error = file + ": invalid JSON: " + eng::JsonErrorMessage(e);
         return false;
     }
     if (!doc.is_object()) {
