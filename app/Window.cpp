@@ -9,11 +9,6 @@
 
 namespace app {
 
-namespace {
-// GL constants used here (values fixed by the GL headers).
-constexpr unsigned kGlColorBufferBit = 0x00004000;
-}  // namespace
-
 std::unique_ptr<Window> Window::Open(const std::string& title, std::string& error) {
     return Create(title, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI, false, error);
 }
@@ -60,8 +55,8 @@ std::unique_ptr<Window> Window::Create(const std::string& title, uint32_t extraF
         if (!w->gl_) {
             eng::Debug::Log(std::string("Window: no OpenGL 3.3 core context (") + SDL_GetError() +
                             "); running without drawing");
-        } else if (!w->LoadGL()) {
-            eng::Debug::Log("Window: OpenGL entry points missing; running without drawing");
+        } else if (std::string missing; !w->LoadGL(missing)) {
+            eng::Debug::Log("Window: OpenGL entry points missing (" + missing + "); running without drawing");
             SDL_GL_DeleteContext(w->gl_);
             w->gl_ = nullptr;
         } else {
@@ -77,11 +72,11 @@ Window::~Window() {
     if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool Window::LoadGL() {
-    glViewport_ = reinterpret_cast<void (*)(int, int, int, int)>(SDL_GL_GetProcAddress("glViewport"));
-    glClearColor_ = reinterpret_cast<void (*)(float, float, float, float)>(SDL_GL_GetProcAddress("glClearColor"));
-    glClear_ = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glClear"));
-    return glViewport_ && glClearColor_ && glClear_;
+bool Window::LoadGL(std::string& error) {
+    auto api = std::make_unique<eng::GlApi>();
+    if (!api->Load(error)) return false;
+    glApi_ = std::move(api);
+    return true;
 }
 
 bool Window::PollEvents(const std::function<void(const SDL_Event&)>& onEvent) {
@@ -114,9 +109,9 @@ void Window::Present() {
     if (eng::RenderSystem* rs = eng::RenderSystem::current()) {
         rs->Present(w, h);
     } else {
-        glViewport_(0, 0, w, h);
-        glClearColor_(0, 0, 0, 1);
-        glClear_(kGlColorBufferBit);
+        glApi_->Viewport(0, 0, w, h);
+        glApi_->ClearColor(0, 0, 0, 1);
+        glApi_->Clear(GL_COLOR_BUFFER_BIT);
     }
     SDL_GL_SwapWindow(window_);
 }

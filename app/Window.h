@@ -15,6 +15,9 @@
 
 union SDL_Event;
 struct SDL_Window;
+namespace eng {
+struct GlApi;
+}
 
 namespace app {
 
@@ -59,17 +62,14 @@ public:
 private:
     Window() = default;
     static std::unique_ptr<Window> Create(const std::string& title, uint32_t extraFlags, bool offscreen, std::string& error);
-    bool LoadGL();
+    bool LoadGL(std::string& error);
 
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;  // SDL_GLContext
     bool fullscreen_ = false;
     bool videoInitialised_ = false;
-    // The few GL 1.x entry points used to clear, fetched through SDL so the
-    // runner does not link libGL itself.
-    void (*glViewport_)(int, int, int, int) = nullptr;
-    void (*glClearColor_)(float, float, float, float) = nullptr;
-    void (*glClear_)(unsigned) = nullptr;
+    // The engine's GL entry points, used to clear when nothing renders.
+    std::unique_ptr<eng::GlApi> glApi_;
 };
 
 }  // namespace app
