@@ -1,12 +1,11 @@
 #include "engine/anim/AnimationClip.h"
-#include "engine/scene/Validator.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/TextFile.h"
+#include "engine/anim/JsonAsset.h"
 #include "engine/core/Text.h"
 #include "engine/scene/Serialize.h"
 
@@ -14,47 +13,8 @@ namespace eng {
 
 namespace {
 
-// Reading state: the file name and the position in it, for error texts.
-struct ClipReader {
-    const std::string& file;
-    std::string& error;
-
-    bool Fail(const std::string& where, const std::string& message) {
-        error = file + ": " + (where.empty() ? "" : where + ": ") + message;
-        return false;
-    }
-
-    bool Members(const Json& j, const std::string& where, std::initializer_list<const char*> allowed) {
-        if (!j.is_object()) return Fail(where, "expected an object, found " + DescribeJson(j));
-        for (const auto& [k, v] : j.items()) {
-            if (std::find_if(allowed.begin(), allowed.end(), [&](const char* a) { return k == a; }) == allowed.end()) {
-                std::string list;
-                for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-                return Fail(where, "unknown member '" + k + "' (expected " + list + ")");
-            }
-        }
-        return true;
-    }
-
-    bool Number(const Json& j, const std::string& where, float& out) {
-        if (!j.is_number() || !std::isfinite(j.get<double>()))
-            return Fail(where, "expected a number, found " + DescribeJson(j));
-        out = static_cast<float>(j.get<double>());
-        return true;
-    }
-
-    bool String(const Json& j, const std::string& where, std::string& out) {
-        if (!j.is_string()) return Fail(where, "expected a string, found " + DescribeJson(j));
-        out = j.get<std::string>();
-        return true;
-    }
-
-    bool Array(const Json& parent, const char* key, const std::string& where) {
-        if (!parent.contains(key)) return true;
-        if (!parent[key].is_array()) return Fail(where, "expected an array, found " + DescribeJson(parent[key]));
-        return true;
-    }
-
+// The shared member checks plus the binding of a track.
+struct ClipReader : JsonMemberReader {
     // "path", "type", "property" of a track.
     bool Binding(const Json& j, const std::string& where, std::string& path, std::string& type, std::string& property,
                  const char* defaultType) {
@@ -99,7 +59,7 @@ float AnimationClip::ClipTime(double t) const {
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std::string& file, std::string& error) {
-    ClipReader r{file, error};
+    ClipReader r{{file, error}};
     auto fail = [&](const std::string& where, const std::string& message) -> std::shared_ptr<AnimationClip> {
         r.Fail(where, message);
         return nullptr;
@@ -112,12 +72,9 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
         if (!r.Number(j["length"], "length", clip->length)) return nullptr;
         if (!(clip->length > 0)) return fail("length", "must be more than 0, found " + DescribeJson(j["length"]));
     }
-    if (j.contains("loop")) {
-        if (!j["loop"].is_boolean()) return fail("loop", "expected true or false, found " + DescribeJson(j["loop"]));
-        clip->loop = j["loop"].get<bool>();
-    }
+    if (j.contains("loop") && !r.Bool(j["loop"], "loop", clip->loop)) return nullptr;
 
-    if (!r.Array(j, "curves", "curves")) return nullptr;
+    if (!r.OptionalArray(j, "curves", "curves")) return nullptr;
     if (j.contains("curves")) {
         const Json& arr = j["curves"];
         for (std::size_t i = 0; i < arr.size(); ++i) {
@@ -135,7 +92,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
         }
     }
 
-    if (!r.Array(j, "steps", "steps")) return nullptr;
+    if (!r.OptionalArray(j, "steps", "steps")) return nullptr;
     if (j.contains("steps")) {
         const Json& arr = j["steps"];
         for (std::size_t i = 0; i < arr.size(); ++i) {
@@ -161,8 +118,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
                                                     ShortestFloat(st.keys.back().time));
                 const Json& v = keys[k]["value"];
                 if (st.target.kind != AnimatedKind::Field) {
-                    if (!v.is_boolean()) return fail(kw + ".value", "expected true or false, found " + DescribeJson(v));
-                    key.flag = v.get<bool>();
+                    if (!r.Bool(v, kw + ".value", key.flag)) return nullptr;
                 } else {
                     const ValueType& vt = *st.target.field->type;
                     key.value = std::shared_ptr<void>(vt.create(), vt.destroy);
@@ -179,7 +135,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
         }
     }
 
-    if (!r.Array(j, "events", "events")) return nullptr;
+    if (!r.OptionalArray(j, "events", "events")) return nullptr;
     if (j.contains("events")) {
         const Json& arr = j["events"];
         for (std::size_t i = 0; i < arr.size(); ++i) {
@@ -224,28 +180,15 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::FromText(std::string_view text, const std::string& file, std::string& error) {
-    Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const std::exception& e) {
-        error = file + ": not valid JSON: " + JsonErrorMessage(e);
-        return nullptr;
-    }
-    return FromJson(j, file, error);
+    return JsonAssetFromText<AnimationClip>(text, file, error);
 }
 
 std::shared_ptr<Asset> AnimationClip::LoadAsset(const std::string& name, std::string& error) {
-    std::string text;
-    if (!Assets::ReadFile(name, "clip file", text, error)) return nullptr;
-    return FromText(text, name, error);
+    return LoadJsonAsset<AnimationClip>(name, "clip file", error);
 }
 
 namespace {
-const bool kClipLoader = [] {
-    Assets::RegisterLoader(AnimationClip::kAssetClass, &AnimationClip::LoadAsset);
-    Validator::RegisterDataAsset(".clip.json", AnimationClip::kAssetClass);
-    return true;
-}();
+const bool kClipLoader = RegisterJsonAsset<AnimationClip>(".clip.json");
 }  // namespace
 
 }  // namespace eng

@@ -1,5 +1,4 @@
 #include "engine/anim/AnimatorController.h"
-#include "engine/scene/Validator.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/TextFile.h"
+#include "engine/anim/JsonAsset.h"
 #include "engine/scene/Serialize.h"
 
 namespace eng {
@@ -25,46 +24,7 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 }
 constexpr auto kCrcTable = MakeCrcTable();
 
-struct Reader {
-    const std::string& file;
-    std::string& error;
-
-    bool Fail(const std::string& where, const std::string& message) {
-        error = file + ": " + (where.empty() ? "" : where + ": ") + message;
-        return false;
-    }
-    bool Members(const Json& j, const std::string& where, std::initializer_list<const char*> allowed) {
-        if (!j.is_object()) return Fail(where, "expected an object, found " + DescribeJson(j));
-        for (const auto& [k, v] : j.items()) {
-            if (std::find_if(allowed.begin(), allowed.end(), [&](const char* a) { return k == a; }) == allowed.end()) {
-                std::string list;
-                for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-                return Fail(where, "unknown member '" + k + "' (expected " + list + ")");
-            }
-        }
-        return true;
-    }
-    bool Number(const Json& j, const std::string& where, float& out) {
-        if (!j.is_number() || !std::isfinite(j.get<double>())) return Fail(where, "expected a number, found " + DescribeJson(j));
-        out = static_cast<float>(j.get<double>());
-        return true;
-    }
-    bool String(const Json& j, const std::string& where, std::string& out) {
-        if (!j.is_string()) return Fail(where, "expected a string, found " + DescribeJson(j));
-        out = j.get<std::string>();
-        return true;
-    }
-    bool Bool(const Json& j, const std::string& where, bool& out) {
-        if (!j.is_boolean()) return Fail(where, "expected true or false, found " + DescribeJson(j));
-        out = j.get<bool>();
-        return true;
-    }
-    bool OptionalArray(const Json& parent, const char* key, const std::string& where) {
-        if (parent.contains(key) && !parent[key].is_array())
-            return Fail(where, "expected an array, found " + DescribeJson(parent[key]));
-        return true;
-    }
-};
+using Reader = JsonMemberReader;
 
 std::string Names(const std::vector<AnimatorParameter>& ps) {
     std::string s;
@@ -273,28 +233,15 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string_view text, const std::string& file, std::string& error) {
-    Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const std::exception& e) {
-        error = file + ": not valid JSON: " + JsonErrorMessage(e);
-        return nullptr;
-    }
-    return FromJson(j, file, error);
+    return JsonAssetFromText<AnimatorController>(text, file, error);
 }
 
 std::shared_ptr<Asset> AnimatorController::LoadAsset(const std::string& name, std::string& error) {
-    std::string text;
-    if (!Assets::ReadFile(name, "controller file", text, error)) return nullptr;
-    return FromText(text, name, error);
+    return LoadJsonAsset<AnimatorController>(name, "controller file", error);
 }
 
 namespace {
-const bool kControllerLoader = [] {
-    Assets::RegisterLoader(AnimatorController::kAssetClass, &AnimatorController::LoadAsset);
-    Validator::RegisterDataAsset(".controller.json", AnimatorController::kAssetClass);
-    return true;
-}();
+const bool kControllerLoader = RegisterJsonAsset<AnimatorController>(".controller.json");
 }  // namespace
 
 }  // namespace eng

@@ -10,17 +10,15 @@ namespace eng::convex {
 
 namespace {
 
-float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
-
 // Turn at `b` is treated as straight below this (relative to the edge lengths).
 bool Collinear(Vec2 a, Vec2 b, Vec2 c) {
     const float scale = (b - a).magnitude() * (c - b).magnitude();
-    return std::fabs(Cross(a, b, c)) <= 1e-6f * (scale + 1e-12f);
+    return std::fabs(shape::Cross(a, b, c)) <= 1e-6f * (scale + 1e-12f);
 }
 
 bool InTriangleOrOnEdge(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     const float eps = -1e-7f;
-    return Cross(a, b, p) >= eps && Cross(b, c, p) >= eps && Cross(c, a, p) >= eps;
+    return shape::Cross(a, b, p) >= eps && shape::Cross(b, c, p) >= eps && shape::Cross(c, a, p) >= eps;
 }
 
 using Poly = std::vector<std::size_t>;  // indices into the cleaned polygon
@@ -29,7 +27,7 @@ bool ConvexIndices(const Poly& p, const std::vector<Vec2>& v) {
     const std::size_t n = p.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Vec2 a = v[p[i]], b = v[p[(i + 1) % n]], c = v[p[(i + 2) % n]];
-        if (Cross(a, b, c) < -1e-6f * ((b - a).magnitude() * (c - b).magnitude() + 1e-12f)) return false;
+        if (shape::Cross(a, b, c) < -1e-6f * ((b - a).magnitude() * (c - b).magnitude() + 1e-12f)) return false;
     }
     return true;
 }
@@ -46,7 +44,7 @@ std::vector<Poly> EarClip(const std::vector<Vec2>& v) {
             const std::size_t i = (start + k) % n;
             const std::size_t ip = ring[(i + n - 1) % n], ic = ring[i], in = ring[(i + 1) % n];
             const Vec2 a = v[ip], b = v[ic], c = v[in];
-            if (Cross(a, b, c) <= 0) continue;  // reflex or straight: not an ear
+            if (shape::Cross(a, b, c) <= 0) continue;  // reflex or straight: not an ear
             bool blocked = false;
             for (std::size_t j = 0; j < n && !blocked; ++j) {
                 const std::size_t q = ring[j];
@@ -66,13 +64,13 @@ std::vector<Poly> EarClip(const std::vector<Vec2>& v) {
             std::size_t flattest = 0;
             float best = INFINITY;
             for (std::size_t i = 0; i < n; ++i) {
-                const float c = std::fabs(Cross(v[ring[(i + n - 1) % n]], v[ring[i]], v[ring[(i + 1) % n]]));
+                const float c = std::fabs(shape::Cross(v[ring[(i + n - 1) % n]], v[ring[i]], v[ring[(i + 1) % n]]));
                 if (c < best) { best = c; flattest = i; }
             }
             ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(flattest));
         }
     }
-    if (ring.size() == 3 && Cross(v[ring[0]], v[ring[1]], v[ring[2]]) > 0) tris.push_back(ring);
+    if (ring.size() == 3 && shape::Cross(v[ring[0]], v[ring[1]], v[ring[2]]) > 0) tris.push_back(ring);
     return tris;
 }
 

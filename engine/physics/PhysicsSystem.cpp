@@ -57,6 +57,9 @@ Pose PoseOf(const Transform& t) {
     return pose;
 }
 
+// A script that hears contact messages (one being destroyed no longer does).
+bool IsLiveScript(const Component& c) { return c.type().IsA(MonoBehaviour::StaticType()) && !c.destroyRequested(); }
+
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
 
 Vec2 VelocityOf(const b2Body* b) {
@@ -589,9 +592,8 @@ bool PhysicsSystem::Listens(const Collider2D& c) {
 
 bool PhysicsSystem::ListensNow(const Collider2D& c) {
     auto scripted = [](const GameObject& go) {
-        for (const auto& comp : go.components())
-            if (comp->type().IsA(MonoBehaviour::StaticType()) && !comp->destroyRequested()) return true;
-        return false;
+        return std::any_of(go.components().begin(), go.components().end(),
+                           [](const auto& comp) { return IsLiveScript(*comp); });
     };
     if (scripted(c.gameObject())) return true;
     const Rigidbody2D* rb = c.attached_;
@@ -722,8 +724,7 @@ void PhysicsSystem::DeliverSide(Phase phase, const Pair& pair, bool trigger, boo
     std::vector<Ref<MonoBehaviour>> targets;
     auto collect = [&targets](const GameObject& go) {
         for (const auto& comp : go.components())
-            if (comp->type().IsA(MonoBehaviour::StaticType()) && !comp->destroyRequested())
-                targets.emplace_back(static_cast<MonoBehaviour*>(comp.get()));
+            if (IsLiveScript(*comp)) targets.emplace_back(static_cast<MonoBehaviour*>(comp.get()));
     };
     collect(self->gameObject());
     if (Rigidbody2D* rb = self->attached_; rb && &rb->gameObject() != &self->gameObject()) collect(rb->gameObject());

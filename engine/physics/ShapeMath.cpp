@@ -8,8 +8,6 @@ namespace eng::shape {
 
 namespace {
 
-float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
-
 bool NearValue(float x, float y) { return std::fabs(x - y) <= 1e-5f * (1.f + std::max(std::fabs(x), std::fabs(y))); }
 
 // Outward unit normal of the edge from a to b of a counter-clockwise polygon.
@@ -17,14 +15,6 @@ Vec2 OutwardNormal(Vec2 a, Vec2 b) {
     const Vec2 e = b - a;
     const float len = e.magnitude();
     return len > 0 ? Vec2{e.y / len, -e.x / len} : Vec2{};
-}
-
-float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
-    const Vec2 ab = b - a;
-    const float len2 = ab.sqrMagnitude();
-    float t = len2 > 0 ? Vec2::Dot(p - a, ab) / len2 : 0.f;
-    t = std::clamp(t, 0.f, 1.f);
-    return (p - (a + ab * t)).magnitude();
 }
 
 // Largest separation of `b` from `a` along a's edge normals (negative: overlap along every axis).
@@ -52,6 +42,14 @@ bool PolygonCircle(const std::vector<Vec2>& poly, Vec2 c, float r, float slack) 
 }
 
 }  // namespace
+
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 ab = b - a;
+    const float len2 = ab.sqrMagnitude();
+    float t = len2 > 0 ? Vec2::Dot(p - a, ab) / len2 : 0.f;
+    t = std::clamp(t, 0.f, 1.f);
+    return (p - (a + ab * t)).magnitude();
+}
 
 Affine2 Affine2::RelativeTo(Vec2 origin, float angleRad) const {
     return RelativeTo(origin, std::cos(angleRad), std::sin(angleRad));

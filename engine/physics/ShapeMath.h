@@ -34,6 +34,13 @@ struct Piece {
 bool Finite(float v);
 bool Finite(Vec2 v);
 
+// z of the 3D cross product: positive when b turns counter-clockwise from a.
+inline float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+// The same for the turn o -> a -> b.
+inline float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+// Distance from p to the segment a-b.
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b);
+
 // Signed area (positive when counter-clockwise).
 float SignedArea(const std::vector<Vec2>& poly);
 // Convex hull, counter-clockwise, with points closer than `weld` merged and

@@ -17,15 +17,6 @@ struct P2 {
 };
 int64_t Key(P2 p) { return (static_cast<int64_t>(p.x) << 32) ^ static_cast<int64_t>(static_cast<uint32_t>(p.y)); }
 
-float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
-
-float PointSegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
-    const Vec2 ab = b - a;
-    const float len2 = ab.sqrMagnitude();
-    const float t = len2 > 0 ? std::clamp(Vec2::Dot(p - a, ab) / len2, 0.f, 1.f) : 0.f;
-    return (p - (a + ab * t)).magnitude();
-}
-
 // Douglas-Peucker over the open chain pts[first..last], marking points to keep.
 void Reduce(const std::vector<Vec2>& pts, std::size_t first, std::size_t last, float tol, std::vector<char>& keep) {
     std::vector<std::pair<std::size_t, std::size_t>> stack{{first, last}};
@@ -35,7 +26,7 @@ void Reduce(const std::vector<Vec2>& pts, std::size_t first, std::size_t last, f
         float worst = -1;
         std::size_t at = a;
         for (std::size_t i = a + 1; i < b; ++i) {
-            const float d = PointSegmentDistance(pts[i], pts[a], pts[b]);
+            const float d = shape::SegmentDistance(pts[i], pts[a], pts[b]);
             if (d > worst) { worst = d; at = i; }
         }
         if (worst > tol) {
@@ -47,7 +38,7 @@ void Reduce(const std::vector<Vec2>& pts, std::size_t first, std::size_t last, f
 }
 
 bool SegmentsTouch(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
-    const float d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
+    const float d1 = shape::Cross(c, d, a), d2 = shape::Cross(c, d, b), d3 = shape::Cross(a, b, c), d4 = shape::Cross(a, b, d);
     if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
     auto on = [](Vec2 p, Vec2 q, Vec2 r, float cr) {  // r on segment pq when collinear
         return cr == 0 && std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
