@@ -4,10 +4,7 @@
 #include <exception>
 #include <limits>
 
-#if __has_include("engine/core/Application.h")
 #include "engine/core/Application.h"
-#define PP_HAS_APPLICATION 1
-#endif
 #include "engine/core/Log.h"
 #include "engine/core/RoutineClock.h"
 #include "engine/core/Scheduler.h"
@@ -313,7 +310,10 @@ void World::RetireComponent(Component& c) {
     if (auto* mb = dynamic_cast<MonoBehaviour*>(&c)) {
         if (routines_) routines_->StopAll(*mb);
         if (invokes_) invokes_->Cancel(*mb);
-        if (mb->updateSlot_ < behaviours_.size() && behaviours_[mb->updateSlot_] == mb) behaviours_[mb->updateSlot_] = nullptr;
+        if (mb->updateSlot_ < behaviours_.size() && behaviours_[mb->updateSlot_] == mb) {
+            behaviours_[mb->updateSlot_] = nullptr;
+            behaviourHoles_ = true;
+        }
         if (mb->startQueued_ && mb->startSlot_ < pendingStart_.size() && pendingStart_[mb->startSlot_] == mb)
             pendingStart_[mb->startSlot_] = nullptr;
     }
@@ -477,9 +477,7 @@ void World::Tick(double realDeltaSeconds) {
 
     InputSystem::instance().Sample(c.unscaledDeltaTime);
     RunHooks(FramePhase::Input);
-#ifdef PP_HAS_APPLICATION
     Application::DrainMainThreadQueue();
-#endif
     RunPendingStarts();
 
     {
@@ -511,15 +509,18 @@ void World::Tick(double realDeltaSeconds) {
     ProcessDestroys();
     RunHooks(FramePhase::EndOfFrame);
 
-    // Compact the update list and the hook list.
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < behaviours_.size(); ++r) {
-        if (MonoBehaviour* mb = behaviours_[r]) {
-            mb->updateSlot_ = w;
-            behaviours_[w++] = mb;
+    // Compact the update list (only after a removal) and the hook list.
+    if (behaviourHoles_) {
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < behaviours_.size(); ++r) {
+            if (MonoBehaviour* mb = behaviours_[r]) {
+                mb->updateSlot_ = w;
+                behaviours_[w++] = mb;
+            }
         }
+        behaviours_.resize(w);
+        behaviourHoles_ = false;
     }
-    behaviours_.resize(w);
     hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return !h.fn; }), hooks_.end());
     g_current = previous ? previous : this;
 }

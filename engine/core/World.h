@@ -122,7 +122,8 @@ private:
     Clock clock_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
-    std::vector<MonoBehaviour*> behaviours_;  // update order; null slots compacted each frame
+    std::vector<MonoBehaviour*> behaviours_;  // update order; null slots compacted at the end of the frame
+    bool behaviourHoles_ = false;             // a slot of behaviours_ was nulled since the last compaction
     std::vector<MonoBehaviour*> pendingStart_;
     struct PendingDestroy { std::weak_ptr<detail::Life> life; double at; };
     std::vector<PendingDestroy> destroys_;

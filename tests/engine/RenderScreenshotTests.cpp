@@ -9,9 +9,10 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,7 @@
 #include "engine/input/SdlInput.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "support/ChildProcess.h"
 #include "support/GlTestContext.h"
 
 using namespace eng;
@@ -79,17 +81,14 @@ struct Fixture {
         std::ofstream(dir / "assets/scenes/start.json") << kScene;
     }
     ~Fixture() { fs::remove_all(dir); }
-    int Run(const std::string& args) const {
-        const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen '") + PP_RUNNER_PATH + "' --headless --assets '" +
-                                (dir / "assets").string() + "' --data-dir '" + (dir / "data").string() + "' " + args +
-                                " >'" + (dir / "out.txt").string() + "' 2>&1";
-        const int rc = std::system(cmd.c_str());
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    // A headless run of the fixture's assets; what it printed is kept for Output().
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--headless", "--assets", (dir / "assets").string(), "--data-dir", (dir / "data").string()});
+        last = proctest::RunProcess(PP_RUNNER_PATH, args, dir, {"SDL_VIDEODRIVER=offscreen"});
+        return last.status;
     }
-    std::string Output() const {
-        std::ifstream f(dir / "out.txt");
-        return {std::istreambuf_iterator<char>(f), {}};
-    }
+    std::string Output() const { return last.out + last.err; }
+    proctest::ProcessResult last;
 };
 
 // The texel at logical screen pixel (x, y), origin bottom-left, of a PNG.
@@ -114,8 +113,9 @@ struct Image {
 TEST(RenderScreenshot, HeadlessRunWritesWhatThePlayerSeesAndCountsTheFrame) {
     Fixture fx;
     const fs::path a = fx.dir / "first.png", b = fx.dir / "last.png", dump = fx.dir / "dump.json";
-    ASSERT_EQ(fx.Run("--frames 30 --screenshot '" + a.string() + "' --at 0.25 --screenshot '" + b.string() +
-                     "' --dump '" + dump.string() + "'"), 0)
+    ASSERT_EQ(fx.Run({"--frames", "30", "--screenshot", a.string(), "--at", "0.25", "--screenshot", b.string(),
+                      "--dump", dump.string()}),
+              0)
         << fx.Output();
 
     for (const fs::path& p : {a, b}) {
@@ -143,19 +143,20 @@ TEST(RenderScreenshot, HeadlessRunWritesWhatThePlayerSeesAndCountsTheFrame) {
 
 TEST(RenderScreenshot, BadRequestsFailWithAClearMessage) {
     Fixture fx;
-    struct Case { std::string args; int status; std::string message; };
+    struct Case { std::vector<std::string> args; int status; std::string message; };
     const Case cases[] = {
-        {"--frames 5 --at 1", 2, "--at"},
-        {"--frames 5 --screenshot x.png --at 2", 1, "after the end of the run"},
-        {"--frames 2 --screenshot '" + (fx.dir / "no/such/dir/x.png").string() + "'", 1, "no/such/dir/x.png"},
+        {{"--frames", "5", "--at", "1"}, 2, "--at"},
+        {{"--frames", "5", "--screenshot", "x.png", "--at", "2"}, 1, "after the end of the run"},
+        {{"--frames", "2", "--screenshot", (fx.dir / "no/such/dir/x.png").string()}, 1, "no/such/dir/x.png"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(fx.Run(c.args), c.status) << c.args << "\n" << fx.Output();
-        EXPECT_NE(fx.Output().find(c.message), std::string::npos) << c.args << "\n" << fx.Output();
+        const std::string shown = ::testing::PrintToString(c.args);
+        EXPECT_EQ(fx.Run(c.args), c.status) << shown << "\n" << fx.Output();
+        EXPECT_NE(fx.Output().find(c.message), std::string::npos) << shown << "\n" << fx.Output();
     }
     // A broken PNG named by the scene stops the load with the file's name.
     std::ofstream(fx.dir / "assets/art/disc.png") << "not an image";
-    EXPECT_EQ(fx.Run("--frames 1"), 3);
+    EXPECT_EQ(fx.Run({"--frames", "1"}), 3);
     EXPECT_NE(fx.Output().find("art/disc.png"), std::string::npos) << fx.Output();
 }
 

@@ -3,14 +3,9 @@
 // dump's extension point, in process.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -32,8 +27,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Prefs.h"
-
-extern char** environ;
+#include "support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -42,10 +36,7 @@ namespace {
 
 const fs::path kFixtures = fs::path(PP_TEST_FIXTURES) / "runner";
 
-struct RunResult {
-    int status = -1;  // exit status, or -1 when the process did not exit normally
-    std::string out, err;
-};
+using RunResult = proctest::ProcessResult;
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -69,46 +60,10 @@ protected:
     fs::path dataDir() const { return dir_ / "data"; }
     fs::path dumpPath() const { return dir_ / "dump.json"; }
 
-    // Runs the executable with `args`, stdout and stderr captured in files.
+    // Runs the executable with `args`, stdout and stderr captured.
     // `env` entries (NAME=value) are added to this process's environment.
     RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-        const fs::path outPath = dir_ / "stdout.txt", errPath = dir_ / "stderr.txt";
-        std::vector<std::string> argStore{PP_RUNNER_PATH};
-        argStore.insert(argStore.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argStore) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        std::vector<std::string> envStore(env.begin(), env.end());
-        for (char** e = environ; *e; ++e) {
-            const std::string entry(*e);
-            bool overridden = false;
-            for (const auto& add : env) overridden |= entry.compare(0, add.find('=') + 1, add, 0, add.find('=') + 1) == 0;
-            if (!overridden) envStore.push_back(entry);
-        }
-        std::vector<char*> envp;
-        for (auto& e : envStore) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, PP_RUNNER_PATH, &fa, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&fa);
-        RunResult r;
-        if (rc != 0) {
-            ADD_FAILURE() << "cannot start " << PP_RUNNER_PATH << ": " << std::strerror(rc);
-            return r;
-        }
-        int ws = 0;
-        while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-        }
-        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-        r.out = ReadFile(outPath);
-        r.err = ReadFile(errPath);
-        return r;
+        return proctest::RunProcess(PP_RUNNER_PATH, args, dir_, env);
     }
 
     // A headless run of `frames` frames with a data dir and a dump; returns the dump.

@@ -29,7 +29,8 @@ TEST(SceneFiles, EveryProjectSceneAndTemplateIsValid) {
     AssetsRoot root(PP_SOURCE_ASSETS_DIR);
     ValidationReport report = Validator::ValidateAssets();
     for (const SceneError& e : report.errors) ADD_FAILURE() << e.what();
-    // No files yet is fine; whatever exists was checked.
+    // The project ships scenes (the showcase at least): none found means the walk is broken.
+    EXPECT_FALSE(report.files.empty()) << "no scene files found under " << PP_SOURCE_ASSETS_DIR;
     std::cout << "validated " << report.files.size() << " scene and template files under " << PP_SOURCE_ASSETS_DIR << "\n";
 }
 

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +17,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <nlohmann/json.hpp>
+
+#include "support/ChildProcess.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -43,12 +44,13 @@ TEST(ShowcaseScene, PlaysThroughTheScriptAndDrawsEveryModule) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path dump = dir / "dump.json", shot = dir / "shot.png";
-    const std::string cmd = std::string("'") + PP_RUNNER_PATH + "' --headless --seconds 2 --scene '" +
-                            PP_SOURCE_ASSETS_DIR + "/scenes/showcase.json' --script '" + PP_SOURCE_ASSETS_DIR +
-                            "/solutions/showcase.json' --data-dir '" + (dir / "data").string() + "' --dump '" +
-                            dump.string() + "' --screenshot '" + shot.string() + "' --at 1.5 > '" +
-                            (dir / "out.txt").string() + "' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir / "out.txt").rdbuf();
+    const proctest::ProcessResult run = proctest::RunProcess(
+        PP_RUNNER_PATH,
+        {"--headless", "--seconds", "2", "--scene", PP_SOURCE_ASSETS_DIR "/scenes/showcase.json", "--script",
+         PP_SOURCE_ASSETS_DIR "/solutions/showcase.json", "--data-dir", (dir / "data").string(), "--dump", dump.string(),
+         "--screenshot", shot.string(), "--at", "1.5"},
+        dir);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
 
     std::ifstream in(dump);
     const json d = json::parse(in);

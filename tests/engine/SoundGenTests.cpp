@@ -3,9 +3,6 @@
 // errors naming file and field, and every shipped recipe bakes.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,11 +14,10 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "support/ChildProcess.h"
 #include "tools/soundgen/Recipe.h"
 #include "tools/soundgen/SoundGen.h"
 #include "tools/soundgen/Synth.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace soundgen;
@@ -186,36 +182,8 @@ TEST(SoundGenTest, EveryShippedRecipeBakesToALoadableClip) {
 
 // --- the command line --------------------------------------------------------
 
-struct ToolRun {
-    int status = -1;
-    std::string err;
-};
-
-ToolRun RunTool(const std::vector<std::string>& args, const fs::path& dir) {
-    std::vector<std::string> store{PP_SOUNDGEN_PATH};
-    store.insert(store.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : store) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const fs::path errPath = dir / "stderr.txt";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ToolRun r;
-    const int rc = posix_spawn(&pid, PP_SOUNDGEN_PATH, &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << PP_SOUNDGEN_PATH;
-        return r;
-    }
-    int ws = 0;
-    while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-    }
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-    std::ifstream in(errPath);
-    std::getline(in, r.err, '\0');
-    return r;
+proctest::ProcessResult RunTool(const std::vector<std::string>& args, const fs::path& dir) {
+    return proctest::RunProcess(PP_SOUNDGEN_PATH, args, dir);
 }
 
 TEST(SoundGenToolTest, WritesTheFileOrExplainsWhyNot) {
@@ -224,22 +192,22 @@ TEST(SoundGenToolTest, WritesTheFileOrExplainsWhyNot) {
     std::ofstream(dir / "ok.json") << R"({"layers": [{"wave": "sine", "frequency": 440, "length": 0.1}]})";
     std::ofstream(dir / "bad.json") << R"({"layers": [{"wave": "sine", "frequency": -3}]})";
 
-    ToolRun ok = RunTool({(dir / "ok.json").string(), "-o", (dir / "out" / "ok.wav").string()}, dir);
+    proctest::ProcessResult ok = RunTool({(dir / "ok.json").string(), "-o", (dir / "out" / "ok.wav").string()}, dir);
     EXPECT_EQ(ok.status, 0) << ok.err;
     std::string error;
     EXPECT_TRUE(eng::AudioClip::FromFile((dir / "out" / "ok.wav").string(), error)) << error;
     EXPECT_FALSE(fs::exists(dir / "out" / "ok.wav.tmp"));
 
-    ToolRun bad = RunTool({(dir / "bad.json").string(), "-o", (dir / "bad.wav").string()}, dir);
+    proctest::ProcessResult bad = RunTool({(dir / "bad.json").string(), "-o", (dir / "bad.wav").string()}, dir);
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("bad.json: layers[0].frequency: must be from 1 to 20000 (is -3)"), std::string::npos) << bad.err;
     EXPECT_FALSE(fs::exists(dir / "bad.wav")) << "a broken recipe writes nothing";
 
-    ToolRun missing = RunTool({(dir / "none.json").string(), "-o", (dir / "x.wav").string()}, dir);
+    proctest::ProcessResult missing = RunTool({(dir / "none.json").string(), "-o", (dir / "x.wav").string()}, dir);
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("none.json: no such recipe file"), std::string::npos) << missing.err;
 
-    ToolRun ext = RunTool({(dir / "ok.json").string(), "-o", (dir / "x.mp3").string()}, dir);
+    proctest::ProcessResult ext = RunTool({(dir / "ok.json").string(), "-o", (dir / "x.mp3").string()}, dir);
     EXPECT_EQ(ext.status, 1);
     EXPECT_NE(ext.err.find("x.mp3: the output must end in .wav or .ogg"), std::string::npos) << ext.err;
 
