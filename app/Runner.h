@@ -12,6 +12,7 @@ class App;
 }
 namespace eng {
 class World;
+class TouchScript;
 }
 
 namespace app {
@@ -55,6 +56,11 @@ struct RunnerExtension {
     std::function<bool(eng::World&, std::string& error)> stop;
 };
 void AddRunnerExtension(RunnerExtension ext);
+
+// Replaces the run's touch script (the one of --script, if any) with `script`,
+// stepped by the same loop from the next frame on. For extensions that decide
+// what to play after start-up (autoplay of a level).
+void StartScript(eng::TouchScript script);
 
 // Parses `argv` into `out`. Returns an exit code when the run must not go on
 // (kExitOk after --help, kExitUsage with a one-line message on `err`).

@@ -1,0 +1,54 @@
+// Ad placements of the game. Every screen action that may show an
+// interstitial names its placement; rewarded videos grant their reward
+// through the done callback.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+
+namespace pp {
+
+class AdsManager : public eng::MonoBehaviour {
+    ENG_CLASS(AdsManager, eng::MonoBehaviour)
+public:
+    enum class PositionAds {
+        play_btn, back_btn, uiwin_home, uiwin_replay, uiwin_next, uigameplay_pause, uimenu_setting, uimenu_next,
+        uimenu_prev, uimenu_thumail, uipause_exit, uipause_vibration, uipause_music, uipause_sound, uipause_home,
+        uisetting_exit, uisetting_sound, uisetting_music, uisetting_vibration
+    };
+    static const char* PositionName(PositionAds p);
+
+    static AdsManager* instance;
+
+    eng::Ref<eng::GameObject> rewardPrompt;  // the test prompt of a rewarded request
+
+    void ShowInterstial(PositionAds position);
+    void ShowRewardVideo(std::function<void()> done);
+    void AcceptReward();
+    void DeclineReward();
+
+    struct Request {
+        std::string kind;  // "interstitial" or "rewarded"
+        std::string placement;
+        double time = 0;
+    };
+    const std::vector<Request>& requests() const { return requests_; }
+    bool rewardPending() const { return static_cast<bool>(pendingReward_); }
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    std::function<void()> pendingReward_;
+    std::vector<Request> requests_;
+};
+
+}  // namespace pp
+
+ENG_ENUM(pp::AdsManager::PositionAds, play_btn, back_btn, uiwin_home, uiwin_replay, uiwin_next, uigameplay_pause,
+         uimenu_setting, uimenu_next, uimenu_prev, uimenu_thumail, uipause_exit, uipause_vibration, uipause_music,
+         uipause_sound, uipause_home, uisetting_exit, uisetting_sound, uisetting_music, uisetting_vibration)

@@ -1,0 +1,22 @@
+// Entry points of the seasonal event menu used by the shared game flow. The
+// event levels themselves are not part of this build: the calls log that.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+
+namespace pp {
+
+class MenuEventManager : public eng::MonoBehaviour {
+    ENG_CLASS(MenuEventManager, eng::MonoBehaviour)
+public:
+    std::vector<eng::Ref<eng::GameObject>> eventLevels;
+
+    void OpenEventLevel(int level);
+    void ReloadEventLevel(int level);
+    void SetIconAd();
+};
+
+}  // namespace pp

@@ -1,0 +1,67 @@
+// The main level catalogue and the paged level menu: which template sits in
+// which slot, how far the player has unlocked, opening and replaying levels.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/text/UIText.h"
+#include "engine/ui/Button.h"
+#include "game/flow/DataListLevel.h"
+
+namespace pp {
+
+class MenuManager : public eng::MonoBehaviour {
+    ENG_CLASS(MenuManager, eng::MonoBehaviour)
+public:
+    static MenuManager* Singleton;
+
+    eng::Ref<eng::Transform> scalerTransform;         // where level copies are parented (PlayArea)
+    std::vector<eng::Ref<eng::Button>> levelButtons;  // the menu's slots, in order
+    std::vector<eng::Ref<eng::GameObject>> levelTemplates;
+    std::vector<std::shared_ptr<eng::Sprite>> spriteThumnailLevel;  // one per template
+    DataListLevel dataListLevelDefault;                // the built-in catalogue
+    std::shared_ptr<eng::Sprite> spriteDeactived;     // frame of a locked slot
+    eng::Ref<eng::UIText> tmpLevelActived;            // "k/n"
+    eng::Ref<eng::GameObject> uiMenuLevels;           // scene field "UIMenuLevels"
+    eng::Ref<eng::GameObject> uiGamePlay;
+    eng::Ref<eng::GameObject> uiSetting;              // scene field "UISetting"
+    eng::Ref<eng::Camera> renderCamera;
+
+    // Slot -> template, filled by ConvertDataLevels (null: empty slot).
+    std::vector<eng::Ref<eng::GameObject>> levels;
+
+    void ConvertDataLevels(std::string data);
+    void SetDataLevels();
+    void OpenLevel(int n);
+    void OpenRandomLevel();
+    void ReloadLevel(int n);
+    void ReloadRandomLevel();
+    void OpenSettingUI();
+
+    int levelCount() const { return static_cast<int>(levels.size()); }
+    int currentLevel() const { return currentLevel_; }
+    int randomIndexLevel() const { return randomIndexLevel_; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+
+private:
+    std::vector<std::shared_ptr<eng::Sprite>> initialSpriteButtons_;  // child-0 thumbnails
+    std::vector<std::shared_ptr<eng::Sprite>> initialFrameButtons_;   // the buttons' own frames
+    int levelActived_ = 0;
+    int currentLevel_ = 0;
+    int randomIndexLevel_ = 0;
+    std::string nameDataLevel_ = "default_data_levels";
+    std::string defaultDataLevel_;
+    DataListLevel dataListLevel_;
+};
+
+}  // namespace pp

@@ -1,0 +1,10 @@
+#include "game/levels/DataDifficulty.h"
+
+namespace pp {
+
+ENG_REFLECT(DataDifficulty) {
+    r.field("countSwap", &DataDifficulty::countSwap);
+    r.field("swapTime", &DataDifficulty::swapTime);
+}
+
+}  // namespace pp
