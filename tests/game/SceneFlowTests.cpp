@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,7 @@ struct LoadingCase {
     float start;
     int lobbyFrame;  // the frame the lobby shows, one frame either way
 };
+void PrintTo(const LoadingCase& c, std::ostream* os) { *os << c.name; }
 
 class LoadingBarTest : public SceneFlowTest, public ::testing::WithParamInterface<LoadingCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,7 @@ struct BrokenCase {
     std::function<void(Layout&)> breakIt;
     const char* want;  // start of the one report expected ("Class.field: message" contains it)
 };
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class FlowValidatorTest : public ::testing::TestWithParam<BrokenCase> {};
 

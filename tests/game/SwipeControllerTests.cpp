@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,7 @@ struct SwipeCase {
     bool tween;      // the strip is moved (false: left exactly where it was)
     const char* ad;  // placement requested, "" for none
 };
+void PrintTo(const SwipeCase& c, std::ostream* os) { *os << c.name; }
 
 class SwipeTableTest : public SwipeTest, public ::testing::WithParamInterface<SwipeCase> {};
 
