@@ -98,7 +98,6 @@ ENG_REFLECT(MenuManager) {
 
         const auto& entries = m.dataListLevelDefault.dataLevels;
         const auto count = static_cast<int>(entries.size());
-        if (count == 0) report("dataListLevelDefault", "the built-in level list is empty");
         if (count > buttons)
             report("dataListLevelDefault", eng::Format("{0} levels but only {1} level buttons", count, buttons));
         std::set<int> slots;

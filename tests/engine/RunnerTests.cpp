@@ -244,8 +244,11 @@ TEST_F(RunnerTest, DefaultSceneIsTheStartSceneOfTheAssetsFolder) {
 // --- the data directory --------------------------------------------------------
 
 TEST_F(RunnerTest, PreferencesInTheDataDirAreDumpedAndKeptAcrossRuns) {
+    // An assets folder without a start scene: the game's own keys stay out of the store.
+    fs::create_directories(dir_ / "empty-assets");
+    const std::string assets = (dir_ / "empty-assets").string();
     // The first run creates the store and the log.
-    json first = RunAndDump({"--frames", "1"});
+    json first = RunAndDump({"--frames", "1", "--assets", assets});
     EXPECT_EQ(first["prefs"], json::object());
     ASSERT_TRUE(fs::exists(dataDir() / "prefs.sqlite"));
     EXPECT_TRUE(fs::exists(dataDir() / "log.txt"));
@@ -258,7 +261,7 @@ TEST_F(RunnerTest, PreferencesInTheDataDirAreDumpedAndKeptAcrossRuns) {
     eng::Prefs::SetString("playerName", "Ada");
     eng::PrefsStore::Close();
 
-    json second = RunAndDump({"--frames", "1"});
+    json second = RunAndDump({"--frames", "1", "--assets", assets});
     EXPECT_EQ(second["prefs"], (json{{"levelReached", 7}, {"musicVolume", 0.1}, {"playerName", "Ada"}}));
 
     ASSERT_TRUE(eng::PrefsStore::Open(dataDir().string()));
@@ -277,8 +280,10 @@ TEST_F(RunnerTest, DefaultDataDirFollowsXdgDataHome) {
 }
 
 TEST_F(RunnerTest, UnwritableDumpPathFailsWithStatus1) {
-    RunResult r = Run({"--headless", "--frames", "1", "--data-dir", dataDir().string(), "--dump",
-                       (dir_ / "missing-folder" / "dump.json").string()});
+    // No start scene, so the only line on stderr is the runner's own.
+    fs::create_directories(dir_ / "empty-assets");
+    RunResult r = Run({"--headless", "--frames", "1", "--assets", (dir_ / "empty-assets").string(), "--data-dir",
+                       dataDir().string(), "--dump", (dir_ / "missing-folder" / "dump.json").string()});
     EXPECT_EQ(r.status, 1);
     ExpectOneLineError(r, "missing-folder");
 }
