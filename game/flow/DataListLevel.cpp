@@ -12,8 +12,8 @@ std::optional<DataListLevel> DataListLevel::Parse(std::string_view text, std::st
     std::string reason;
     std::optional<DataListLevel> list = eng::FromJson<DataListLevel>(text, {.error = &reason});
     if (!list) {
-        // FromJson leaves the reason empty for the text "null": no list, and nothing wrong with it.
-        if (error) *error = reason.empty() ? std::string("the text is null") : reason;
+        // The reason stays empty for the text "null": no list, and nothing wrong with it.
+        if (error) *error = reason;
         return std::nullopt;
     }
     // A record without the member reads as an empty list; the catalogue needs

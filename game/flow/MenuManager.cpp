@@ -160,7 +160,7 @@ std::optional<DataListLevel> MenuManager::ParseStoredList() {
     if (text.empty()) return std::nullopt;
     std::string error;
     std::optional<DataListLevel> list = DataListLevel::Parse(text, &error);
-    if (!list) eng::Debug::LogError("ConvertDataLevels: " + source + " is not a level list: " + error);
+    if (!list && !error.empty()) eng::Debug::LogError("ConvertDataLevels: " + source + " is not a level list: " + error);
     return list;
 }
 
@@ -178,7 +178,7 @@ void MenuManager::ConvertDataLevels(std::string data) {
             eng::Prefs::SetString(nameDataLevel_, data);  // verbatim: the next run reads it back as served
         } else {
             // Empty, "null" or unparsable: never replaces what is stored.
-            if (!list) eng::Debug::LogError("ConvertDataLevels: the served level list is not usable: " + error);
+            if (!list && !error.empty()) eng::Debug::LogError("ConvertDataLevels: the served level list is not usable: " + error);
             list.reset();
         }
     }
