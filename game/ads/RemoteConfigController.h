@@ -1,0 +1,59 @@
+// The second remote-configuration component: the event menu's values and the
+// health-car switch; also starts the ad stack and tells listeners when a
+// fetch is over.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "services/CallbackGate.h"
+#include "services/RemoteConfigService.h"
+
+namespace pp {
+
+class MenuManager;
+class MenuEventManager;
+
+class RemoteConfigController : public eng::MonoBehaviour {
+    ENG_CLASS(RemoteConfigController, eng::MonoBehaviour)
+public:
+    static RemoteConfigController* instance;
+
+    bool isDataFetched = false;
+    bool isFirebaseInitialized = false;
+    int isShowOpenAds = 0;
+    int lav = 0;
+    int countDayInternet = 2;
+    int enableAdjust = 0;
+    int isBannerAdv = 0;
+    int isEnableHealthCar = 1;
+    std::string ads_config_native;
+    std::string dataNetwork;
+    std::string ads_config;
+    std::string dataBannerAdv;
+    std::string dataLevels;
+    eng::Ref<MenuManager> menuManager;
+    std::vector<eng::Ref<MenuEventManager>> menuEventManagers;
+    svc::DependencyStatus dependencyStatus = svc::DependencyStatus::UnavailableOther;
+    // Run once after every fetch, whatever its outcome.
+    std::function<void()> OnFetchDone;
+
+    void InitializeFirebase();
+    void LoadData();
+    void SaveData();
+    void FetchDataAsync();
+    void FetchComplete(svc::TaskOutcome outcome);
+    void RefrectProperties();
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    std::string saga_;  // built-in placeholder document (never saved)
+    svc::CallbackGate gate_;
+};
+
+}  // namespace pp

@@ -1,0 +1,36 @@
+// The stand-ins' records: every SDK call and callback (ads.jsonl), analytics
+// events (analytics.jsonl), attribution calls (attribution.jsonl), one JSON
+// object per line with a sequence number shared across the files. Records
+// are also kept in memory for tests.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace svc::sim {
+
+class SimLog {
+public:
+    enum class File { Ads, Analytics, Attribution };
+
+    // dir "" keeps records in memory only. Existing files are truncated.
+    explicit SimLog(std::string dir);
+    ~SimLog();
+
+    // Stamps seq, frame, t_game, t_real, time_scale (main thread values,
+    // passed in by the caller when off the main thread) and appends the line.
+    void Write(File f, nlohmann::json record);
+
+    // Records of one file whose "svc" and "op" match (empty: any).
+    std::vector<nlohmann::json> Records(File f, const std::string& svc = "", const std::string& op = "") const;
+    void Flush();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace svc::sim
