@@ -186,7 +186,9 @@ TEST_F(TouchControllerTest, TapsDoNotCutABusySourceAndSlidesBuzzOnlyWithAdvanced
     EXPECT_EQ(voices->Stopped(), 0);
 
     // A slide buzzes through the haptics facility itself, and only when the
-    // device meets the advanced requirements and the player allows it.
+    // device meets the advanced requirements and the player allows it. The
+    // first target is left open so no win (and its buzz) starts.
+    targets[0]->isCompleted = false;
     struct Case {
         bool advanced, playerAllows, controllerAllows;
         int buzzes;
@@ -194,7 +196,6 @@ TEST_F(TouchControllerTest, TapsDoNotCutABusySourceAndSlidesBuzzOnlyWithAdvanced
     for (const Case c : {Case{true, true, true, 1}, Case{false, true, true, 0}, Case{true, false, true, 0},
                          Case{true, true, false, 0}}) {
         targets[2]->isCompleted = false;
-        gm->isCompleted = false;  // the slide completes the level each time
         eng::Haptics::SetSupport(true, c.advanced);
         vibrate->isCanVibrate = c.playerAllows;
         controller->isCanVibrate = c.controllerAllows;
