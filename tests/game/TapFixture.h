@@ -100,7 +100,7 @@ protected:
         vibrate = managers->AddComponent<pp::VibrateController>();
         gm = managers->AddComponent<pp::GameManager>();
         managers->SetActive(true);
-        // The managers set these in Awake; fixtures also run before they do.
+        // Set here as well, so the fixture does not depend on every manager's wake.
         pp::AudioManager::Singleton = audio;
         pp::VibrateController::Singleton = vibrate;
         pp::GameManager::Singleton = gm;
@@ -127,24 +127,6 @@ protected:
         Frame();
         Up(w);
         Frame();
-    }
-
-    // The audio and vibration managers' bodies come with their own module;
-    // checks of sounds and buzzes are skipped until they do something.
-    bool EffectsPlay() {
-        const std::size_t before = voices->voices.size();
-        audio->PlaySFX(ToneClip("probe", 0.01));
-        const bool plays = voices->voices.size() > before;
-        if (plays) audio->SFXSource->Stop();
-        voices->voices.clear();
-        return plays;
-    }
-    bool VibrationPlays() {
-        eng::Haptics::ResetCount();
-        vibrate->Vibrate();
-        const bool plays = eng::Haptics::playCount() == 1;
-        eng::Haptics::ResetCount();
-        return plays;
     }
 
     std::shared_ptr<VoiceLog> voices = std::make_shared<VoiceLog>();

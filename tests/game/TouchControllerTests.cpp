@@ -152,7 +152,6 @@ TEST_F(TouchControllerTest, CompletionSoundWaitsItsDelayWithTheGateClosed) {
     controller->touchables = {targets[0]};
     controller->audioClipCompleted = ToneClip("done", 0.5);
     controller->timeDelaySoundCompleted = 1;
-    const bool effects = EffectsPlay();
 
     Tap({-2, 0});  // down in frame 1, the win starts there
     EXPECT_TRUE(controller->isCompleted);
@@ -161,16 +160,12 @@ TEST_F(TouchControllerTest, CompletionSoundWaitsItsDelayWithTheGateClosed) {
     Tap({0, 0});
     EXPECT_FALSE(targets[1]->isCompleted);
     Frame(56);  // 59 frames after the marking frame
-    if (effects) {
-        EXPECT_EQ(voices->Started("done"), 0) << "not before 1 s";
-    }
+    EXPECT_EQ(voices->Started("done"), 0) << "not before 1 s";
     Frame();
-    if (!effects) GTEST_SKIP() << "AudioManager::PlaySFX does not play yet: the sound timing is not checked";
     EXPECT_EQ(voices->Started("done"), 1) << "at 1 s of game time";
 }
 
 TEST_F(TouchControllerTest, EachNewlyCrossedTargetRestartsTheTouchSound) {
-    if (!EffectsPlay()) GTEST_SKIP() << "AudioManager::PlaySFX does not play yet";
     Slide({-4, 0}, {4, 0}, 16);
     // The 1 s touch sound is still playing at every later target, so each one
     // stops the source and starts it again.
@@ -179,7 +174,6 @@ TEST_F(TouchControllerTest, EachNewlyCrossedTargetRestartsTheTouchSound) {
 }
 
 TEST_F(TouchControllerTest, TapsDoNotCutABusySourceAndSlidesBuzzOnlyWithAdvancedHaptics) {
-    if (!EffectsPlay()) GTEST_SKIP() << "AudioManager::PlaySFX does not play yet";
     Tap({-2, 0});
     Tap({0, 0});  // the first touch sound (1 s) still plays: no second one
     EXPECT_EQ(voices->Started("touch"), 1);
@@ -202,9 +196,6 @@ TEST_F(TouchControllerTest, TapsDoNotCutABusySourceAndSlidesBuzzOnlyWithAdvanced
         eng::Haptics::ResetCount();
         Slide({2, 2}, {2, 0}, 4);
         EXPECT_TRUE(targets[2]->isCompleted);
-        if (eng::Haptics::playCount() == 0 && c.buzzes == 1) {
-            GTEST_SKIP() << "the haptics facility does not count yet";
-        }
         EXPECT_EQ(eng::Haptics::playCount(), c.buzzes)
             << "advanced " << c.advanced << " player " << c.playerAllows << " controller " << c.controllerAllows;
     }
