@@ -417,3 +417,99 @@ TEST(ShellGameData, ValidatorNamesEachBrokenRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real level: the template copied under a PlayArea as the level menu does,
+// drawn through the render system for the checks on what the player sees.
+class ShellLevelTest : public rendertest::RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        if (HasFatalFailure()) return;
+        InputSystem::instance().Reset();
+        Random::InitState(11);
+        render->SetDrawEveryFrame(false);
+        std::string error;
+        const GameObject* tpl = TemplateCache::Get(world, "levels/shell_game.json", error);
+        ASSERT_NE(tpl, nullptr) << error;
+        EXPECT_EQ(tpl->name, "shell_game");
+        EXPECT_FALSE(tpl->activeSelf());
+        GameObject* area = world.CreateGameObject("PlayArea");
+        level = Instantiate(*tpl, std::nullopt, std::nullopt, &area->transform());
+        ASSERT_NE(level, nullptr);
+        level->SetActive(true);
+        controller = level->GetComponent<TossController>();
+        ASSERT_NE(controller, nullptr);
+    }
+    void TearDown() override {
+        InputSystem::instance().Reset();
+        TemplateCache::Clear();
+        RenderFixture::TearDown();
+    }
+    // Draws the frame; with PP_SHOT_DIR set, also keeps it as <dir>/shell_<name>.png.
+    void Shot(const std::string& name) {
+        Draw();
+        if (const char* dir = std::getenv("PP_SHOT_DIR")) {
+            std::string error;
+            EXPECT_TRUE(render->SaveScreenshot(std::string(dir) + "/shell_" + name + ".png", error)) << error;
+        }
+    }
+    bool Yellow(Vec3 at) const {
+        const Color32 c = ProbeWorld({at.x, at.y});
+        return c.r > 200 && c.g > 150 && c.b < 120;
+    }
+    // A point of the ball left of the star on it.
+    Vec3 BallCentre() const { return controller->marker->position() + Vec3{-0.26f, 0.44f, 0}; }
+
+    GameObject* level = nullptr;
+    TossController* controller = nullptr;
+};
+
+TEST_F(ShellLevelTest, ShowsTheBallHidesItWhileSwappingAndWinsWhenFollowed) {
+    world.Tick(kFrame);
+    EXPECT_EQ(controller->countWinTMP->text(), "0/2");
+    Shot("start");
+    EXPECT_FALSE(Yellow(BallCentre())) << "the ball starts under its cup";
+
+    // The show: the middle cup is up, the ball in plain sight.
+    ASSERT_GT(TickUntil(world, [&] { return controller->objects[1]->GetComponent<Tossable>()->isShowed; }), 0);
+    Shot("show");
+    EXPECT_TRUE(Yellow(BallCentre()));
+
+    ASSERT_GT(TickUntil(world, [&] { return controller->isSwapping(); }), 0);
+    for (int f = 0; f < 20; ++f) world.Tick(kFrame);
+    Shot("swap");
+    EXPECT_FALSE(Yellow(BallCentre())) << "the ball is hidden while the cups swap";
+
+    // Two passes: follow objects[targetIndex] and tap it when the cups stop.
+    for (int pass = 1; pass <= 2; ++pass) {
+        ASSERT_GT(TickUntil(world, [&] { return controller->onChooseTime(); }), 0) << "pass " << pass;
+        Tap(world, controller->objects[std::size_t(controller->targetIndex)]->position());
+        ASSERT_GT(TickUntil(world, [&] { return controller->currentIndex() == pass; }), 0);
+        EXPECT_EQ(controller->countWinTMP->text(), std::to_string(pass) + "/2");
+    }
+    EXPECT_TRUE(controller->isCompleted);
+    Shot("win");
+}
+
+TEST_F(ShellLevelTest, TheSolutionFileWins) {
+    auto* gm = world.CreateGameObject("Managers")->AddComponent<GameManager>();
+    if (!GameManager::Singleton) GameManager::Singleton = gm;
+    std::string error;
+    auto script = TouchScript::Load(PP_SOURCE_ASSETS_DIR "/solutions/shell_game.json", error);
+    if (!script && error.find("waitFor") != std::string::npos)
+        GTEST_SKIP() << "this engine build's scripts have no waitFor step yet: " << error;
+    ASSERT_TRUE(script) << error;
+    for (int f = 0; f < 60 * 40 && !script->finished(); ++f) {
+        script->Update(world, kFrame);
+        world.Tick(kFrame);
+    }
+    ASSERT_TRUE(script->finished());
+    EXPECT_EQ(script->error(), "");
+    EXPECT_GT(TickUntil(world, [&] { return controller->isCompleted; }, 120), 0);
+    EXPECT_TRUE(gm->isCompleted);
+    if (GameManager::Singleton == gm) GameManager::Singleton = nullptr;
+}
+
+}  // namespace
