@@ -498,8 +498,6 @@ TEST_F(ShellLevelTest, TheSolutionFileWins) {
     if (!GameManager::Singleton) GameManager::Singleton = gm;
     std::string error;
     auto script = TouchScript::Load(PP_SOURCE_ASSETS_DIR "/solutions/shell_game.json", error);
-    if (!script && error.find("waitFor") != std::string::npos)
-        GTEST_SKIP() << "this engine build's scripts have no waitFor step yet: " << error;
     ASSERT_TRUE(script) << error;
     for (int f = 0; f < 60 * 40 && !script->finished(); ++f) {
         script->Update(world, kFrame);
