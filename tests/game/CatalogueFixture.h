@@ -112,7 +112,7 @@ protected:
     }
 
     void TearDown() override {
-        // The managers without their packages' wake code are set by hand; never leave them dangling.
+        // Never leave a manager of this world behind for the next test.
         if (pp::AudioManager::Singleton == audio) pp::AudioManager::Singleton = nullptr;
         if (pp::GameManager::Singleton == gm) pp::GameManager::Singleton = nullptr;
         if (pp::MenuManager::Singleton == menu) pp::MenuManager::Singleton = nullptr;
@@ -130,6 +130,7 @@ protected:
         audio = managers->AddComponent<pp::AudioManager>();
         audio->musicSource = music;
         audio->SFXSource = sfx;
+        audio->clickedAudio = Tone("audio/sfx_click.wav", 400);
         winScreen = w.CreateGameObject("WinScreen");
         winScreen->AddComponent<pp::UIWinState>();
         winScreen->SetActive(false);
@@ -146,7 +147,7 @@ protected:
     // Wakes the managers (the game manager creates "LevelActived" then).
     void WakeManagers() {
         managers->SetActive(true);
-        if (!pp::AudioManager::Singleton) pp::AudioManager::Singleton = audio;
+        ASSERT_EQ(pp::AudioManager::Singleton, audio);
         ASSERT_EQ(pp::GameManager::Singleton, gm);
     }
 

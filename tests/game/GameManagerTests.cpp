@@ -135,11 +135,13 @@ TEST_F(GameManagerTest, TheWinScreenWaitsOnGameTimeAndPausingHoldsIt) {
     Seconds(0.5);
     EXPECT_FALSE(winScreen->activeSelf());
 
-    sfx->PlayOneShot(gm->audioClipWin);
+    sfx->PlayOneShot(gm->audioClipWin);  // a level sound still sounding
     gm->PauseGame();
     EXPECT_EQ(eng::Time::timeScale(), 0.f);
     EXPECT_TRUE(pauseScreen->activeSelf());
-    EXPECT_TRUE(sfx->isPaused());
+    EXPECT_TRUE(sfx->isPaused()) << "the level's sounds are held";
+    EXPECT_EQ(sfx->voiceCount(), 2) << "the held sound and the button click";
+    Seconds(0.1);  // the click is over; the held sound waits
     Seconds(3);
     EXPECT_FALSE(winScreen->activeSelf()) << "the wait does not run while paused";
 
@@ -149,6 +151,8 @@ TEST_F(GameManagerTest, TheWinScreenWaitsOnGameTimeAndPausingHoldsIt) {
     Seconds(0.1);
     EXPECT_TRUE(winScreen->activeSelf());
     EXPECT_FLOAT_EQ(sfx->volume(), 1.f) << "the effect volume is put back for the win sound";
+    EXPECT_EQ(sfx->voiceCount(), 2) << "the win sound joins the held one";
+    EXPECT_TRUE(sfx->isPlaying()) << "a one-shot on the paused source still sounds";
     EXPECT_EQ(Prefs::GetInt("LevelActived"), 2);
 }
 
