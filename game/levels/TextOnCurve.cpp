@@ -55,8 +55,11 @@ struct BendScope {
 
 }  // namespace
 
+// The default arch: up from 0 with slope 1, flat at 1 in the middle, down to 0
+// arriving with slope -1. (Arriving with +1 would turn the curve back up just
+// before the end, and the last letter would lean back into its neighbour.)
 TextOnCurve::TextOnCurve()
-    : vertexCurve({{0.f, 0.f, 0.f, 1.f}, {0.5f, 1.f, 0.f, 0.f}, {1.f, 0.f, 1.f, 0.f}}) {}
+    : vertexCurve({{0.f, 0.f, 0.f, 1.f}, {0.5f, 1.f, 0.f, 0.f}, {1.f, 0.f, -1.f, 0.f}}) {}
 
 TextOnCurve::~TextOnCurve() { Unsubscribe(); }
 

@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/levels/TextOnCurve.h"
+#include "support/GlTestContext.h"
 
 using namespace eng;
 using pp::TextOnCurve;
@@ -136,6 +137,10 @@ TEST(TextOnCurve, EdgeCharacterLeansByTheSlopeAndMiddleOneIsHighest) {
     EXPECT_GT(left.angle, 1);
     EXPECT_LT(left.lift, 0.06f * 50);
     EXPECT_NEAR(left.lift, w.bend->vertexCurve.Evaluate(t0) * 50, 0.05f);
+    // The default arch is symmetric: the last character leans the other way, as far.
+    const Placed right = PlacedChar(mesh, static_cast<int>(mesh.textInfo().characterInfo.size()) - 1);
+    EXPECT_NEAR(right.angle, -left.angle, 0.1f);
+    EXPECT_NEAR(right.lift, left.lift, 0.05f);
 
     WorldBend three("HHH");
     const Placed a = PlacedChar(three.label->mesh(), 0);
@@ -223,4 +228,40 @@ TEST(TextOnCurve, ValidatorNeedsALabel) {
         EXPECT_EQ(r.errors[0].field, "text");
         EXPECT_NE(FormatErrors(r.errors).find(c.error), std::string::npos) << FormatErrors(r.errors);
     }
+}
+
+// Drawn by the renderer: a row of I's becomes an arch, highest in the middle,
+// its ends level with each other, the middle stem upright.
+class TextOnCurveDraw : public rendertest::RenderFixture {};
+
+TEST_F(TextOnCurveDraw, RowOfLettersDrawsAsAnArch) {
+    GameObject* go = world.CreateGameObject("Sign");
+    auto* label = go->AddComponent<TextLabel>();
+    label->setText("IIIIIIIII");
+    label->setFontSize(100);
+    label->setColor(Color::red());
+    auto* bend = go->AddComponent<TextOnCurve>();
+    bend->yCurveScaling = 100;  // one world unit: 100 screen pixels here
+    bend->WarpText();
+    Draw();
+
+    // Topmost red pixel of the column through each letter's laid-out middle.
+    auto topOf = [&](int charIndex) {
+        const TextCharacterInfo& c = label->textInfo().characterInfo[static_cast<std::size_t>(charIndex)];
+        const int x = static_cast<int>(ScreenOf({(c.bottomLeft.x + c.topRight.x) * 0.005f, 0}).x);
+        for (int y = 1919; y >= 0; --y)
+            if (Probe(x, y).r > 150) return y;
+        return -1;
+    };
+    const int left = topOf(0), middle = topOf(4), right = topOf(8);
+    ASSERT_GT(left, 0);
+    EXPECT_GT(middle - left, 60);
+    EXPECT_GT(middle - right, 60);
+    EXPECT_NEAR(left, right, 15);
+    // The middle stem is upright: ink at its centre column over most of its height.
+    const TextCharacterInfo& m = label->textInfo().characterInfo[4];
+    const int x = static_cast<int>(ScreenOf({(m.bottomLeft.x + m.topRight.x) * 0.005f, 0}).x);
+    int inked = 0;
+    for (int y = middle - 60; y < middle - 5; ++y) inked += Probe(x, y).r > 150 ? 1 : 0;
+    EXPECT_GT(inked, 50);
 }
