@@ -58,6 +58,11 @@ std::shared_ptr<Sprite> Tile(const char*) { return Sprite::Create(std::make_shar
 class InLevelScreens : public ::testing::Test {
 public:  // the case tables' lambdas reach in
     void SetUp() override {
+        wp.reset();  // a case table starts each case on a fresh game
+        wp = std::make_unique<World>();
+        World& w = *wp;
+        screens.clear();
+        pauseSprites.clear();
         PrefsStore::OpenInMemory();
         pp::FirebaseEvent::ClearRecords();
         Time::setTimeScale(1);
@@ -175,23 +180,25 @@ public:  // the case tables' lambdas reach in
         Frames(1);
     }
     void TearDown() override {
+        wp.reset();
         if (ownAudio) pp::AudioManager::Singleton = nullptr;
         if (ownGm) pp::GameManager::Singleton = nullptr;
         if (ownVib) pp::VibrateController::Singleton = nullptr;
         if (ownMenu) pp::MenuManager::Singleton = nullptr;
+        ownAudio = ownGm = ownVib = ownMenu = false;
         Time::setTimeScale(1);
         PrefsStore::OpenInMemory();
     }
 
     Button* ToggleButton(GameObject* screen, const char* name) {
-        GameObject* go = w.CreateGameObject(name, &screen->transform(), &RectTransform::StaticType());
+        GameObject* go = wp->CreateGameObject(name, &screen->transform(), &RectTransform::StaticType());
         go->AddComponent<Image>();
         return go->AddComponent<Button>();
     }
     static const std::shared_ptr<Sprite>& Shown(Button* b) { return b->GetComponent<Image>()->sprite(); }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) w.Tick(kFrame);
+        for (int i = 0; i < n; ++i) wp->Tick(kFrame);
     }
     // Placements asked for since `from`, space separated.
     std::string PlacementsSince(std::size_t from) const {
@@ -220,7 +227,7 @@ public:  // the case tables' lambdas reach in
         sfx->PlayOneShot(longSound);
     }
 
-    World w;
+    std::unique_ptr<World> wp;
     std::shared_ptr<AudioClip> winClip, longSound;
     AudioSource* music = nullptr;
     AudioSource* sfx = nullptr;
