@@ -299,6 +299,7 @@ TEST_F(InLevelScreens, WinButtonsLeaveTheLevelAndAskForTwoPlacements) {
 // Every level unlocked and the last one won: next opens a random level of the catalogue.
 TEST_F(InLevelScreens, NextAfterTheLastLevelOfAFullCatalogueOpensARandomOne) {
     Prefs::SetInt("LevelActived", 2);
+    Prefs::SetInt("CurrentLevel", 1);  // not a fresh install: opening level 2 stores 2
     ASSERT_NE(Play(2), nullptr);
     Win();
     win->NextLevel();
