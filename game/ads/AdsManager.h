@@ -1,6 +1,21 @@
 // Ad placements of the game. Every screen action that may show an
 // interstitial names its placement; rewarded videos grant their reward
 // through the done callback.
+//
+// This build has no ad network behind it: every request is logged and kept
+// in requests() (for the state dump), no interstitial is shown, and a
+// rewarded request shows `rewardPrompt`, a clearly marked test ad the player
+// answers. A second rewarded request replaces a pending one (its callback is
+// dropped). The first instance is `instance`; a second one destroys its
+// own object.
+//
+// The reward prompt (scene data, checked by the validator) must be:
+//  - an inactive object with a Canvas drawn above everything else
+//    (sortingOrder 100 or more), so it covers the screen it is shown over;
+//  - holding a label (UIText or TextLabel) whose text contains "TEST AD";
+//  - holding a Button whose onClick calls AcceptReward on this component
+//    (the reward is granted, the prompt hides) and one calling
+//    DeclineReward (the prompt hides, no reward).
 #pragma once
 
 #include <functional>

@@ -1,5 +1,9 @@
 #include "game/ads/FirebaseEvent.h"
 
+#include <utility>
+
+#include "engine/core/Log.h"
+
 namespace pp {
 
 namespace {
@@ -9,7 +13,11 @@ std::vector<FirebaseEvent::LevelReport>& Reports() {
 }
 }  // namespace
 
-void FirebaseEvent::LevelStatus(std::string, int, std::string) {}
+void FirebaseEvent::LevelStatus(std::string platform, int lv, std::string type) {
+    eng::Debug::Log("Analytics: Level_Status platform=" + platform + " Level=" + std::to_string(lv) + " Status=" + type);
+    Reports().push_back({std::move(platform), lv, std::move(type)});
+}
+
 const std::vector<FirebaseEvent::LevelReport>& FirebaseEvent::levelReports() { return Reports(); }
 void FirebaseEvent::ClearRecords() { Reports().clear(); }
 

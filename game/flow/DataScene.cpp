@@ -8,7 +8,14 @@ ENG_REFLECT(DataScene) {
     r.field("canvas", &DataScene::canvas);
 }
 
-void DataScene::LoadScene() const {}
-void DataScene::CloseScene() const {}
+void DataScene::LoadScene() const {
+    if (scene) scene->SetActive(true);
+    if (canvas) canvas->SetActive(true);
+}
+
+void DataScene::CloseScene() const {
+    if (scene) scene->SetActive(false);
+    if (canvas) canvas->SetActive(false);
+}
 
 }  // namespace pp

@@ -19,6 +19,8 @@ public:
     eng::Ref<eng::GameObject> menuObject;
     eng::Ref<eng::GameObject> loading2;
     eng::Ref<eng::RectTransform> canvasRect;
+    // The transform grabbed at the last touch-down; cleared by a touch-down on
+    // nothing, so only a drag that starts on a collider moves the handle.
     eng::Ref<eng::Transform> dragable;
 
     bool isCompleted() const { return isCompleted_; }
@@ -30,6 +32,7 @@ private:
     eng::Vec3 offset_;
     bool isCompleted_ = false;
     eng::Vec3 initialPosition_;
+    bool warned_ = false;  // a set-up fault was logged once
 };
 
 }  // namespace pp

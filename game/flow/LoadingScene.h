@@ -16,10 +16,12 @@ public:
     eng::Ref<eng::GameObject> slideToPlay;
 
     void LoadingDone();
+    void OnEnable() override;
     void Update() override;
 
 private:
     float distanceFillAmount_ = 0;
+    bool done_ = false;  // LoadingDone ran since the screen was last shown
 };
 
 }  // namespace pp

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/anim/Ease.h"
+#include "engine/anim/Tween.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
@@ -44,6 +45,7 @@ private:
     float dragThreshould_ = 0;
     eng::Vec3 targetOpen_;
     eng::Vec3 lastTargetOpen_;
+    eng::Tween pageTween_;  // the strip's running page move
 };
 
 }  // namespace pp
