@@ -94,9 +94,19 @@ void CloseDataDir() {
     eng::LogSystem::CloseFile();
 }
 
+// A script handed over by StartScript, taken by the loop before its next step.
+std::optional<eng::TouchScript>& pendingScript() {
+    static std::optional<eng::TouchScript> s;
+    return s;
+}
+
 // The frame loop's view of the touch script: Update before each Tick; a
 // runtime error ends the run.
 bool StepScript(std::optional<eng::TouchScript>& script, eng::World& world, double dt, std::string& error) {
+    if (auto& pending = pendingScript()) {
+        script = std::move(pending);
+        pending.reset();
+    }
     if (!script) return true;
     script->Update(world, dt);
     if (!script->error().empty()) {
@@ -142,6 +152,11 @@ std::optional<int64_t> RunOptions::frameLimit() const {
 
 void AddRunnerExtension(RunnerExtension ext) { extensions().push_back(std::move(ext)); }
 
+void StartScript(eng::TouchScript script) {
+    eng::Debug::Log("Script started: " + script.name() + " (" + std::to_string(script.stepCount()) + " steps)");
+    pendingScript() = std::move(script);
+}
+
 std::optional<int> ParseOptions(int argc, const char* const* argv, RunOptions& out, std::string& err,
                                 std::string* helpText) {
     CLI::App cli{"Pocket Puzzles: a casual puzzle game. Runs in a window, or headless for tests and tools.", kProgram};
@@ -185,6 +200,7 @@ int Run(const RunOptions& o) {
     eng::Application::isHeadless = o.headless;
     if (!o.assets.empty()) eng::Assets::setRoot(std::filesystem::absolute(o.assets).string());
 
+    pendingScript().reset();  // nothing carries over from an earlier run in this process
     ErrorCounter errorCounter;
     OpenDataDir(o);
     eng::Debug::Log(std::string(pp::VersionString()) + (o.headless ? ", headless" : ", windowed"));
@@ -386,6 +402,7 @@ int Run(const RunOptions& o) {
         Dump::RemoveSection("render");
     }  // the world is torn down here: OnDisable / OnDestroy run while prefs and log are still open
 
+    pendingScript().reset();
     window.reset();
     if (sdlStarted) SDL_Quit();
     CloseDataDir();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/scene/Serialize.h"
 
 namespace eng {
 
@@ -26,6 +28,7 @@ constexpr double kTapSeconds = 0.05;
 constexpr double kEps = 1e-9;  // frame sums of 1/60 s are not exact
 constexpr int kMaxFinger = 9;
 constexpr double kMaxCoordinate = 1e6;
+constexpr double kDefaultWaitForSeconds = 10;
 
 std::function<Vec2(Vec3)>& WorldToScreenFn() {
     static std::function<Vec2(Vec3)> fn;
@@ -55,11 +58,31 @@ const char* kPointForm = "[x, y] or {\"object\": \"Path/To/Object\"}";
 
 bool FiniteNumber(const json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
 
+// Seconds for messages: "10", "0.5".
+std::string SecondsText(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", s);
+    return buf;
+}
+
+// A value type whose JSON form can be read without a scene (no references or assets inside).
+bool PlainValue(const ValueType& t) {
+    switch (t.kind) {
+        case ValueKind::ObjectRef:
+        case ValueKind::Asset: return false;
+        case ValueKind::Array:
+        case ValueKind::Map: return t.element && PlainValue(*t.element);
+        case ValueKind::Record: return !ContainsReferences(t);
+        default: return true;
+    }
+}
+
 }  // namespace
 
 const char* TouchScript::KindName(Kind k) {
     switch (k) {
         case Kind::Wait: return "wait";
+        case Kind::WaitFor: return "waitFor";
         case Kind::Tap: return "tap";
         case Kind::Hold: return "hold";
         case Kind::Drag: return "drag";
@@ -118,29 +141,31 @@ std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string
             return std::nullopt;
         }
         if (!s.contains("do") || !s["do"].is_string()) {
-            error = at + ": missing \"do\" (one of wait, tap, hold, drag, path)";
+            error = at + ": missing \"do\" (one of wait, waitFor, tap, hold, drag, path)";
             return std::nullopt;
         }
         const std::string kind = s["do"].get<std::string>();
         Step step;
         if (kind == "wait") step.kind = Kind::Wait;
+        else if (kind == "waitFor") step.kind = Kind::WaitFor;
         else if (kind == "tap") step.kind = Kind::Tap;
         else if (kind == "hold") step.kind = Kind::Hold;
         else if (kind == "drag") step.kind = Kind::Drag;
         else if (kind == "path") step.kind = Kind::Path;
         else {
-            error = at + ": unknown \"do\": \"" + kind + "\" (expected wait, tap, hold, drag or path)";
+            error = at + ": unknown \"do\": \"" + kind + "\" (expected wait, waitFor, tap, hold, drag or path)";
             return std::nullopt;
         }
 
         try {
             std::vector<std::string> allowed = {"do", "comment"};
-            const bool presses = step.kind != Kind::Wait;
+            const bool presses = step.kind != Kind::Wait && step.kind != Kind::WaitFor;
             if (presses) allowed.insert(allowed.end(), {"finger", "screen"});
             if (step.kind != Kind::Tap) allowed.push_back("seconds");
             if (step.kind == Kind::Tap || step.kind == Kind::Hold) allowed.insert(allowed.end(), {"at", "object"});
             if (step.kind == Kind::Drag) allowed.insert(allowed.end(), {"from", "to"});
             if (step.kind == Kind::Path) allowed.push_back("points");
+            if (step.kind == Kind::WaitFor) allowed.insert(allowed.end(), {"object", "component", "field", "equals"});
             for (const auto& [key, value] : s.items()) {
                 if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
                 std::string msg = "unknown key \"" + key + "\"";
@@ -150,7 +175,9 @@ std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string
             }
 
             if (s.contains("comment") && !s["comment"].is_string()) throw Fault{"\"comment\" must be a string"};
-            if (step.kind != Kind::Tap) {
+            if (step.kind == Kind::WaitFor && !s.contains("seconds")) {
+                step.seconds = kDefaultWaitForSeconds;  // the timeout
+            } else if (step.kind != Kind::Tap) {
                 if (!s.contains("seconds")) throw Fault{"missing \"seconds\""};
                 const json& v = s["seconds"];
                 if (!FiniteNumber(v) || v.get<double>() < 0) throw Fault{"\"seconds\" must be a number >= 0"};
@@ -189,6 +216,38 @@ std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string
 
             switch (step.kind) {
                 case Kind::Wait: break;
+                case Kind::WaitFor: {
+                    if (!s.contains("object") || !s["object"].is_string() || s["object"].get<std::string>().empty())
+                        throw Fault{"needs \"object\": a path such as \"Root/Child\""};
+                    step.object = s["object"].get<std::string>();
+                    const int given = int(s.contains("component")) + int(s.contains("field")) + int(s.contains("equals"));
+                    if (given == 0) break;
+                    if (given != 3)
+                        throw Fault{"a field wait needs all of \"component\", \"field\" and \"equals\""};
+                    if (!s["component"].is_string() || !s["field"].is_string())
+                        throw Fault{"\"component\" and \"field\" must be names"};
+                    step.component = s["component"].get<std::string>();
+                    step.field = s["field"].get<std::string>();
+                    const TypeInfo* type = TypeInfo::Find(step.component);
+                    if (!type || !type->isComponent) throw Fault{"unknown component \"" + step.component + "\""};
+                    const FieldInfo* field = type->FindField(step.field);
+                    if (!field)
+                        throw Fault{"component \"" + step.component + "\" has no field \"" + step.field + "\""};
+                    json want = s["equals"];
+                    if (PlainValue(*field->type)) {
+                        // Read as the field's type and written back, so 0.1 matches a float field's 0.1f.
+                        void* value = field->type->create();
+                        ReadContext ctx;
+                        const bool ok = ReadValue(*field->type, want, value, ctx);
+                        if (ok) want = WriteValue(*field->type, value);
+                        field->type->destroy(value);
+                        if (!ok)
+                            throw Fault{"\"equals\" must be " + ExpectedForm(*field->type) + " for " + step.component +
+                                        "." + step.field + " (is " + DescribeJson(s["equals"]) + ")"};
+                    }
+                    step.equals = want.dump();
+                    break;
+                }
                 case Kind::Tap:
                 case Kind::Hold:
                     if (s.contains("at") == s.contains("object"))
@@ -264,11 +323,47 @@ Vec2 TouchScript::ScreenPoint(const Target& t) { return t.screen ? t.position.xy
 // --- running -----------------------------------------------------------------------
 
 void TouchScript::Update(World& world, double dt) {
-    Update([&world](std::string_view path) -> std::optional<Vec2> {
+    Run([&world](std::string_view path) -> std::optional<Vec2> {
         GameObject* go = world.FindByPath(path);
         if (!go) return std::nullopt;
         return ScreenPoint(ResolveTarget(*go));
-    }, dt);
+    }, &world, dt);
+}
+
+void TouchScript::Update(const ObjectLocator& locate, double dt) { Run(locate, nullptr, dt); }
+
+bool TouchScript::CheckWait(const World* world, double elapsed) {
+    const Step& s = steps_[index_];
+    if (!world) {
+        error_ = StepPrefix(index_) + "needs the scene (this script runs without a world)";
+        return false;
+    }
+    const GameObject* go = world->FindByPath(s.object);
+    const bool active = go && go->activeInHierarchy();
+    std::string last;  // the field's value when the object is active, for the timeout message
+    if (active && !s.component.empty()) {
+        const TypeInfo* type = TypeInfo::Find(s.component);
+        const Component* c = type ? go->GetComponent(*type) : nullptr;
+        if (!c) {
+            error_ = StepPrefix(index_) + "\"" + s.object + "\" has no " + s.component;
+            return false;
+        }
+        const FieldInfo* f = type->FindField(s.field);
+        const json value = WriteField(*f, SelfOf(*c));
+        if (value == json::parse(s.equals)) return true;
+        last = value.dump();
+    } else if (active) {
+        return true;
+    }
+    if (elapsed + kEps >= s.seconds) {
+        const std::string after = " after " + SecondsText(s.seconds) + " s";
+        if (!active || s.component.empty())
+            error_ = StepPrefix(index_) + "\"" + s.object + "\" not active" + after;
+        else
+            error_ = StepPrefix(index_) + "\"" + s.object + "\" " + s.component + "." + s.field + " is not " + s.equals +
+                     after + " (it is " + last + ")";
+    }
+    return false;
 }
 
 // Resolves the step's points and sends the finger down. False on an error.
@@ -302,7 +397,7 @@ bool TouchScript::BeginStep(const ObjectLocator& locate) {
     stepStart_ = now_;
     started_ = true;
     reachedEnd_ = false;
-    if (s.kind != Kind::Wait) {
+    if (s.kind != Kind::Wait && s.kind != Kind::WaitFor) {
         InputSystem::instance().FingerDown(s.finger, screenPts_.front());
         downFrame_ = frame_;
     }
@@ -328,14 +423,15 @@ Vec2 TouchScript::PointAt(double elapsed) const {
     return screenPts_.back();
 }
 
-void TouchScript::Update(const ObjectLocator& locate, double dt) {
+void TouchScript::Run(const ObjectLocator& locate, const World* world, double dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     auto& in = InputSystem::instance();
     while (!finished()) {
         const Step& s = steps_[index_];
         if (!started_) {
             // A finger that went up this frame goes down again in the next one.
-            if (s.kind != Kind::Wait && lastUpFrame_ == frame_ && lastUpFinger_ == s.finger) break;
+            if (s.kind != Kind::Wait && s.kind != Kind::WaitFor && lastUpFrame_ == frame_ && lastUpFinger_ == s.finger)
+                break;
             if (!BeginStep(locate)) break;
         }
         const double elapsed = now_ - stepStart_;
@@ -344,6 +440,9 @@ void TouchScript::Update(const ObjectLocator& locate, double dt) {
         switch (s.kind) {
             case Kind::Wait:
                 done = timeUp;
+                break;
+            case Kind::WaitFor:
+                done = CheckWait(world, elapsed);
                 break;
             case Kind::Tap:
             case Kind::Hold:
@@ -366,7 +465,7 @@ void TouchScript::Update(const ObjectLocator& locate, double dt) {
                 break;
         }
         if (!done) break;
-        if (s.kind != Kind::Wait) {
+        if (s.kind != Kind::Wait && s.kind != Kind::WaitFor) {
             lastUpFrame_ = frame_;
             lastUpFinger_ = s.finger;
         }

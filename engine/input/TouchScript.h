@@ -1,9 +1,12 @@
 // Scripted touches for tests and tools (`--script FILE`): a JSON list of steps
-// (wait, tap, hold, drag, path) that run one after another and feed finger
-// events to the InputSystem. The format is described in docs/scripted-play.md.
+// (wait, waitFor, tap, hold, drag, path) that run one after another and feed
+// finger events to the InputSystem. The format is described in
+// docs/scripted-play.md.
 //
 // A script is checked completely when it is loaded; a step aimed at a scene
-// object that does not exist fails when that step starts (error()).
+// object that does not exist fails when that step starts (error()). A
+// waitFor step holds the script until an object is active (and optionally
+// one of its components' reflected fields has a value), failing on timeout.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +42,8 @@ public:
     // One frame, called before the world's Tick with the frame's real time, so
     // the script keeps going while the game is paused (time scale 0).
     void Update(World& world, double realDeltaSeconds);
-    // The same without a world: objects are found through `locate`.
+    // The same without a world: objects are found through `locate`. A waitFor
+    // step needs the world and stops such a script with an error.
     void Update(const ObjectLocator& locate, double realDeltaSeconds);
 
     // Every step has run, or the script stopped on an error.
@@ -65,7 +69,7 @@ public:
     static Vec2 ScreenPoint(const Target& t);
 
 private:
-    enum class Kind { Wait, Tap, Hold, Drag, Path };
+    enum class Kind { Wait, WaitFor, Tap, Hold, Drag, Path };
     struct Point {
         std::string object;  // empty: `xy` is used
         Vec2 xy;             // world units, or top-left screen pixels when the step says "screen"
@@ -76,11 +80,20 @@ private:
         std::vector<Point> points;  // tap/hold: 1, drag: 2, path: 2 or more
         bool screen = false;
         int finger = 0;
+        // waitFor: `object` is the path; with a component, the field must equal
+        // `equals` (normalised through the field's type when it reads as one).
+        std::string object;
+        std::string component;
+        std::string field;
+        std::string equals;  // JSON text
     };
 
     static const char* KindName(Kind k);
     std::string StepPrefix(std::size_t i) const;
     bool BeginStep(const ObjectLocator& locate);
+    void Run(const ObjectLocator& locate, const World* world, double dt);
+    // waitFor: true when the condition holds; sets error_ on a fault or timeout.
+    bool CheckWait(const World* world, double elapsed);
     Vec2 PointAt(double elapsed) const;  // drag / path position
 
     std::string name_;

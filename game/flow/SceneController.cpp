@@ -48,10 +48,16 @@ bool Inside(const eng::GameObject& go, const eng::GameObject* root) {
 // Calls `fn(button, call)` for every persistent onClick call of every button in the file.
 template <class F>
 void ForEachButtonCall(const eng::World& world, F&& fn) {
-    world.ForEachObject([&](eng::GameObject& go) {
+    // Walks the hierarchy itself: the validator sees the file's objects before they wake.
+    std::vector<eng::Transform*> stack(world.roots().rbegin(), world.roots().rend());
+    while (!stack.empty()) {
+        eng::Transform* t = stack.back();
+        stack.pop_back();
+        eng::GameObject& go = t->gameObject();
         for (auto* b : go.GetComponents<eng::Button>())
             for (const auto& call : b->onClick.persistentCalls) fn(go, call);
-    });
+        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+    }
 }
 
 void ValidateScreens(const SceneController& s, const std::function<void(std::string_view, std::string_view)>& report) {

@@ -1,6 +1,13 @@
 #include "game/flow/VibrateController.h"
 
+#include "engine/platform/Haptics.h"
+#include "engine/platform/Prefs.h"
+
 namespace pp {
+
+namespace {
+constexpr const char* kStateVibration = "StateVibration";  // 1 = on, 0 = off
+}
 
 VibrateController* VibrateController::Singleton = nullptr;
 
@@ -10,9 +17,26 @@ ENG_REFLECT(VibrateController) {
     r.method("ToggleVibration", &VibrateController::ToggleVibration);
 }
 
-void VibrateController::Vibrate() {}
-void VibrateController::ToggleVibration() {}
-void VibrateController::Awake() {}
-void VibrateController::OnDestroy() {}
+// One short pulse (the game's constant pattern) when the player has vibration
+// on and the device has haptics; otherwise nothing.
+void VibrateController::Vibrate() {
+    if (isCanVibrate && eng::Haptics::SupportsHaptics()) eng::Haptics::PlayConstant(0.1f, 0.1f, 0.1f);
+}
+
+void VibrateController::ToggleVibration() {
+    isCanVibrate = !isCanVibrate;
+    eng::Prefs::SetInt(kStateVibration, isCanVibrate ? 1 : 0);
+}
+
+void VibrateController::Awake() {
+    if (!Singleton) Singleton = this;
+    // A fresh install has vibration on.
+    if (!eng::Prefs::HasKey(kStateVibration)) eng::Prefs::SetInt(kStateVibration, 1);
+    isCanVibrate = eng::Prefs::GetInt(kStateVibration, 1) == 1;
+}
+
+void VibrateController::OnDestroy() {
+    if (Singleton == this) Singleton = nullptr;
+}
 
 }  // namespace pp

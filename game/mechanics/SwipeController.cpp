@@ -26,12 +26,17 @@ void Interstitial(AdsManager::PositionAds p) {
 bool PageWidth(const eng::RectTransform& strip, float& width) {
     const auto& pages = strip.children();
     if (pages.size() >= 2) {
-        width = pages[1]->localPosition().x - pages[0]->localPosition().x;
+        // Anchored positions: local positions of rect transforms are laid out only once they wake.
+        const auto* a = dynamic_cast<const eng::RectTransform*>(pages[0]);
+        const auto* b = dynamic_cast<const eng::RectTransform*>(pages[1]);
+        width = a && b ? b->anchoredPosition().x - a->anchoredPosition().x
+                       : pages[1]->localPosition().x - pages[0]->localPosition().x;
         return true;
     }
     if (pages.size() == 1) {
         if (auto* rt = dynamic_cast<const eng::RectTransform*>(pages[0])) {
             width = rt->rect().width;
+            if (width <= 0) width = rt->sizeDelta().x;  // not laid out yet (the validator's objects sleep)
             return true;
         }
     }

@@ -25,6 +25,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/TouchScript.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Prefs.h"
 #include "support/ChildProcess.h"
@@ -111,6 +112,7 @@ TEST_F(RunnerTest, BadFlagsExitWithStatus2AndOneLineBeforeTouchingTheDataDir) {
         {{"--headless", "--frames", "2", "--seed", "-1"}, "--seed"},
         {{"--headless", "--frames", "2", "--assets", "/no/such/folder"}, "/no/such/folder"},
         {{"--headless", "--frames", "2", "stray"}, "stray"},
+        {{"--headless", "--frames", "2", "--haptics", "strong"}, "--haptics"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -326,10 +328,80 @@ TEST_F(RunnerTest, ExtensionsAddFlagsAndRunAroundTheFrames) {
     EXPECT_EQ(calls, (std::vector<std::string>{"start@0"}));
     EXPECT_FALSE(fs::exists(dumpPath()));
 
-    // Leave the process as the other tests expect it.
+    // Leave the process as the other tests expect it (the probe stays registered).
+    failStart = false;
     eng::Application::isHeadless = false;
     eng::DataDir::SetOverride("");
     eng::PrefsStore::OpenInMemory();
+}
+
+// A script handed over by an extension replaces the one of --script, and its
+// runtime error ends the run as a --script error does.
+TEST_F(RunnerTest, StartScriptReplacesTheRunsScript) {
+    static std::string file;
+    static const bool registered = [] {
+        app::AddRunnerExtension({"probe-script",
+                                 [](CLI::App& cli) {
+                                     file.clear();
+                                     cli.add_option("--probe-start-script", file);
+                                 },
+                                 [](eng::World&, const app::RunOptions&, std::string& error) {
+                                     if (file.empty()) return true;
+                                     auto script = eng::TouchScript::Load(file, error);
+                                     if (script) app::StartScript(std::move(*script));
+                                     return script.has_value();
+                                 },
+                                 {}});
+        return true;
+    }();
+    (void)registered;
+
+    const fs::path waitBoard = dir_ / "wait-board.json", waitLid = dir_ / "wait-lid.json";
+    std::ofstream(waitBoard) << R"({"steps": [{"do": "waitFor", "object": "Board/Cell", "seconds": 0.1}]})";
+    std::ofstream(waitLid) << R"({"steps": [{"do": "waitFor", "object": "Board/Hidden", "seconds": 0.1}]})";
+    const std::string data = dataDir().string(), scene = (kFixtures / "small.json").string();
+    const std::string failing = (kFixtures / "missing-object.json").string();
+    auto run = [&](const fs::path& started) {
+        const std::string startedPath = started.string();
+        const char* argv[] = {"pocket-puzzles", "--headless", "--frames", "30", "--scene", scene.c_str(),
+                              "--script", failing.c_str(), "--probe-start-script", startedPath.c_str(),
+                              "--data-dir", data.c_str()};
+        app::RunOptions options;
+        std::string err;
+        EXPECT_FALSE(app::ParseOptions(12, argv, options, err).has_value()) << err;
+        eng::LogCapture log;
+        const int status = app::Run(options);
+        std::string errors;
+        for (const auto& line : log.lines())
+            if (line.level == eng::LogLevel::Error) errors += line.text + "\n";
+        return std::make_pair(status, errors);
+    };
+
+    // --script's tap of a missing object would fail in frame 7: it never runs.
+    auto [ok, okErrors] = run(waitBoard);
+    EXPECT_EQ(ok, app::kExitOk) << okErrors;
+    auto [bad, badErrors] = run(waitLid);
+    EXPECT_EQ(bad, app::kExitScript);
+    EXPECT_NE(badErrors.find(R"(step 1 (waitFor): "Board/Hidden" not active after 0.1 s)"), std::string::npos)
+        << badErrors;
+
+    eng::Application::isHeadless = false;
+    eng::DataDir::SetOverride("");
+    eng::PrefsStore::OpenInMemory();
+}
+
+TEST_F(RunnerTest, HapticsFlagSetsWhatTheDeviceReportsInTheDump) {
+    const struct {
+        const char* mode;
+        bool supported, advanced;
+    } cases[] = {{nullptr, true, true}, {"on", true, true}, {"basic", true, false}, {"off", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode ? c.mode : "default");
+        std::vector<std::string> args = {"--frames", "2"};
+        if (c.mode) args.insert(args.end(), {"--haptics", c.mode});
+        json dump = RunAndDump(args);
+        EXPECT_EQ(dump["haptics"], (json{{"supported", c.supported}, {"advanced", c.advanced}, {"played", 0}}));
+    }
 }
 
 // --- sections, in process -------------------------------------------------------

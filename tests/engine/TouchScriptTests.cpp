@@ -17,6 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/TouchScript.h"
+#include "support/SceneTestTypes.h"
 
 namespace eng {
 namespace {
@@ -42,9 +43,9 @@ TEST(TouchScriptParse, RejectsBadDocumentsWithStepAndProblem) {
         {R"({"steps": {}})", R"(script.json: "steps" must be an array of steps)"},
         {R"({"steps": [], "speed": 2})", R"(script.json: unknown key "speed" (expected "steps"))"},
         {R"({"steps": [5]})", R"(script.json: step 1: must be an object with "do")"},
-        {R"({"steps": [{"seconds": 1}]})", R"(script.json: step 1: missing "do" (one of wait, tap, hold, drag, path))"},
+        {R"({"steps": [{"seconds": 1}]})", R"(script.json: step 1: missing "do" (one of wait, waitFor, tap, hold, drag, path))"},
         {R"({"steps": [)" + ok + R"(, {"do": "jump"}]})",
-         R"(script.json: step 2: unknown "do": "jump" (expected wait, tap, hold, drag or path))"},
+         R"(script.json: step 2: unknown "do": "jump" (expected wait, waitFor, tap, hold, drag or path))"},
         {R"({"steps": [{"do": "wait"}]})", R"(script.json: step 1 (wait): missing "seconds")"},
         {R"({"steps": [{"do": "wait", "seconds": -0.5}]})", R"(script.json: step 1 (wait): "seconds" must be a number >= 0)"},
         {R"({"steps": [{"do": "wait", "seconds": "1"}]})", R"(script.json: step 1 (wait): "seconds" must be a number >= 0)"},
@@ -296,6 +297,143 @@ TEST_F(TouchScriptWorld, ObjectTargetsGoThroughTheResolverChain) {
     EXPECT_TRUE(missing.finished());
     EXPECT_EQ(missing.error(), R"(script.json: step 1 (hold): no object "Board/Lid" in the scene)");
     EXPECT_EQ(Input::touchCount(), 0);
+}
+
+// --- waiting for the game ---------------------------------------------------------
+
+TEST(TouchScriptParse, WaitForChecksItsObjectComponentFieldAndValue) {
+    const struct {
+        std::string step, error;
+    } cases[] = {
+        {R"({"do": "waitFor", "seconds": 1})", R"(needs "object": a path such as "Root/Child")"},
+        {R"({"do": "waitFor", "object": ""})", R"(needs "object": a path such as "Root/Child")"},
+        {R"({"do": "waitFor", "object": "A", "finger": 1})", R"(unknown key "finger")"},
+        {R"({"do": "waitFor", "object": "A", "seconds": -1})", R"("seconds" must be a number >= 0)"},
+        {R"({"do": "waitFor", "object": "A", "component": "scenetest::Spinner", "field": "turns"})",
+         R"(a field wait needs all of "component", "field" and "equals")"},
+        {R"({"do": "waitFor", "object": "A", "component": "Spinnerr", "field": "turns", "equals": 1})",
+         R"(unknown component "Spinnerr")"},
+        {R"({"do": "waitFor", "object": "A", "component": "scenetest::Tuning", "field": "count", "equals": 1})",
+         R"(unknown component "scenetest::Tuning")"},
+        {R"({"do": "waitFor", "object": "A", "component": "scenetest::Spinner", "field": "turn", "equals": 1})",
+         R"(component "scenetest::Spinner" has no field "turn")"},
+        {R"({"do": "waitFor", "object": "A", "component": "scenetest::Spinner", "field": "clockwise", "equals": "yes"})",
+         R"("equals" must be true or false for scenetest::Spinner.clockwise (is "yes"))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        std::string err;
+        EXPECT_FALSE(TouchScript::Parse(R"({"steps": [)" + c.step + "]}", "script.json", err).has_value());
+        EXPECT_EQ(err, "script.json: step 1 (waitFor): " + c.error);
+    }
+}
+
+class TouchScriptWaitFor : public TouchScriptRun {
+protected:
+    // Runs frames (script, then tick) until the script finishes or `frames` ran;
+    // `each(f)` runs before frame f. Returns the frame in which touch 0 began (-1: none).
+    int RunFrames(TouchScript& s, int frames, const std::function<void(int)>& each = {}) {
+        int began = -1;
+        for (int f = 0; f < frames && !s.finished(); ++f) {
+            if (each) each(f);
+            s.Update(world, kDt);
+            world.Tick(kDt);
+            if (began < 0 && Input::touchCount() && Input::GetTouch(0).phase == TouchPhase::Began) began = f;
+            frame = f;
+        }
+        return began;
+    }
+    World world;
+    int frame = -1;  // the last frame run
+};
+
+TEST_F(TouchScriptWaitFor, ActiveObjectsLetTheScriptGoOnInTheSameFrame) {
+    GameObject* board = world.CreateGameObject("Board");
+    GameObject* lid = world.CreateGameObject("Lid", &board->transform());
+    const char* text = R"({"steps": [{"do": "waitFor", "object": "Board/Lid", "seconds": 1},
+                                      {"do": "tap", "object": "Board/Lid"}]})";
+
+    // Already active: the tap goes down in the first frame.
+    auto now = MustParse(text);
+    EXPECT_EQ(RunFrames(now, 10), 0);
+
+    // Inactive in the hierarchy (the parent is off) until frame 20, then on.
+    InputSystem::instance().Reset();
+    board->SetActive(false);
+    auto later = MustParse(text);
+    EXPECT_EQ(RunFrames(later, 40, [&](int f) { if (f == 20) board->SetActive(true); }), 20);
+    EXPECT_TRUE(later.error().empty()) << later.error();
+
+    // An object made later by the game.
+    InputSystem::instance().Reset();
+    auto made = MustParse(R"({"steps": [{"do": "waitFor", "object": "Board/Lid/Knob"}, {"do": "tap", "at": [0, 0]}]})");
+    EXPECT_EQ(RunFrames(made, 40, [&](int f) { if (f == 7) world.CreateGameObject("Knob", &lid->transform()); }), 7);
+    EXPECT_TRUE(made.error().empty()) << made.error();
+}
+
+TEST_F(TouchScriptWaitFor, TimeoutIsAnErrorNamingTheStepAndObject) {
+    GameObject* board = world.CreateGameObject("Board");
+    board->SetActive(false);
+    auto s = MustParse(R"({"steps": [{"do": "wait", "seconds": 0}, {"do": "waitFor", "object": "Board", "seconds": 0.1},
+                                      {"do": "tap", "at": [0, 0]}]})");
+    EXPECT_EQ(RunFrames(s, 60), -1);
+    EXPECT_TRUE(s.finished());
+    EXPECT_EQ(frame, 6);  // 0.1 s at 60 frames a second
+    EXPECT_EQ(s.error(), R"(script.json: step 2 (waitFor): "Board" not active after 0.1 s)");
+
+    // The default timeout is 10 s.
+    auto missing = MustParse(R"({"steps": [{"do": "waitFor", "object": "Nowhere"}]})");
+    RunFrames(missing, 1000);
+    EXPECT_EQ(frame, 600);
+    EXPECT_EQ(missing.error(), R"(script.json: step 1 (waitFor): "Nowhere" not active after 10 s)");
+}
+
+TEST_F(TouchScriptWaitFor, FieldFormComparesTheReflectedValue) {
+    GameObject* cup = world.CreateGameObject("Cup");
+    auto* spinner = cup->AddComponent<scenetest::Spinner>();
+    spinner->clockwise = false;
+    spinner->speed = 1;
+    const struct {
+        const char* field;
+        const char* equals;
+        std::function<void()> set;
+    } cases[] = {
+        {"clockwise", "true", [&] { spinner->clockwise = true; }},
+        {"turns", "3", [&] { spinner->turns = 3; }},
+        {"speed", "0.1", [&] { spinner->speed = 0.1f; }},  // the float field's 0.1f matches 0.1
+        {"mode", R"("Bounce")", [&] { spinner->mode = scenetest::Mode::Bounce; }},
+        {"offset", "[1, 2]", [&] { spinner->offset = {1, 2}; }},
+        {"target", R"("Cup")", [&] { spinner->target = cup; }},
+        {"spun", "7", [] {}},  // read-only state, already equal
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        InputSystem::instance().Reset();
+        auto s = MustParse(std::string(R"({"steps": [{"do": "waitFor", "object": "Cup", "component": "scenetest::Spinner",
+                                                      "field": ")") + c.field + R"(", "equals": )" + c.equals +
+                           R"(}, {"do": "tap", "at": [0, 0]}]})");
+        const int expected = std::string(c.field) == "spun" ? 0 : 5;
+        EXPECT_EQ(RunFrames(s, 30, [&](int f) { if (f == 5) c.set(); }), expected);
+        EXPECT_TRUE(s.error().empty()) << s.error();
+    }
+
+    // Timeout shows the value it had; an object without the component fails at once.
+    auto slow = MustParse(R"({"steps": [{"do": "waitFor", "object": "Cup", "component": "scenetest::Spinner",
+                                         "field": "turns", "equals": 4, "seconds": 0.5}]})");
+    RunFrames(slow, 60);
+    EXPECT_EQ(slow.error(), R"(script.json: step 1 (waitFor): "Cup" scenetest::Spinner.turns is not 4 after 0.5 s (it is 3))");
+
+    world.CreateGameObject("Plate");
+    auto wrong = MustParse(R"({"steps": [{"do": "waitFor", "object": "Plate", "component": "scenetest::Spinner",
+                                          "field": "turns", "equals": 4}]})");
+    RunFrames(wrong, 60);
+    EXPECT_EQ(frame, 0);
+    EXPECT_EQ(wrong.error(), R"(script.json: step 1 (waitFor): "Plate" has no scenetest::Spinner)");
+
+    // Without a world there is nothing to wait for.
+    auto blind = MustParse(R"({"steps": [{"do": "waitFor", "object": "Cup"}]})");
+    blind.Update(TouchScript::ObjectLocator{}, kDt);
+    EXPECT_EQ(blind.error(), R"(script.json: step 1 (waitFor): needs the scene (this script runs without a world))");
 }
 
 }  // namespace

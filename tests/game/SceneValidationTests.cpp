@@ -90,17 +90,17 @@ TEST(GameScenes, LayoutRulesAreRefusedOnABrokenCopy) {
         bool enforced;
     };
     const Row rows[] = {
-        {"three scenes", "/objects/0/components/0/fields/scenes/3", nullptr, true, "SceneController", "scenes", false},
-        {"two active pairs", "/objects/4/active", true, false, "SceneController", "scenes", false},
+        {"three scenes", "/objects/0/components/0/fields/scenes/3", nullptr, true, "SceneController", "scenes", true},
+        {"two active pairs", "/objects/4/active", true, false, "SceneController", "scenes", true},
         {"effect outside the menu root", "/objects/0/components/0/fields/effect", json{{"ref", "playArea"}}, false,
-         "SceneController", "effect", false},
+         "SceneController", "effect", true},
         {"tile 3 bound to OpenLevel(2)",
-         "/objects/7/children/0/children/0/children/2/components/1/fields/onClick/0/int", 2, false, "MenuManager",
+         "/objects/7/children/0/children/0/children/0/children/2/components/1/fields/onClick/0/int", 2, false, "MenuManager",
          "levelButtons", false},
         {"dots differ from maxPage", "/objects/7/children/0/components/1/fields/maxPage", 2, false, "SwipeController",
-         "maxPage", false},
+         "maxPage", true},
         {"checkpoint z not 0", "/objects/2/children/1/transform/position", json::array({2.6, -3, 1}), false,
-         "DragLoading", "checkPoints", false},
+         "DragLoading", "checkPoints", true},
     };
     ScratchDir dir("rules");
     const json good = ReadJson(fixture);
