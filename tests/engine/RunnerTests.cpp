@@ -246,8 +246,11 @@ TEST_F(RunnerTest, DefaultSceneIsTheStartSceneOfTheAssetsFolder) {
 // --- the data directory --------------------------------------------------------
 
 TEST_F(RunnerTest, PreferencesInTheDataDirAreDumpedAndKeptAcrossRuns) {
-    // The first run creates the store and the log.
-    json first = RunAndDump({"--frames", "1"});
+    // The first run creates the store and the log. It runs an empty assets
+    // folder's empty world, so nothing of the game writes keys.
+    fs::create_directories(dir_ / "empty-assets");
+    const std::string assets = (dir_ / "empty-assets").string();
+    json first = RunAndDump({"--frames", "1", "--assets", assets});
     EXPECT_EQ(first["prefs"], json::object());
     ASSERT_TRUE(fs::exists(dataDir() / "prefs.sqlite"));
     EXPECT_TRUE(fs::exists(dataDir() / "log.txt"));
@@ -260,7 +263,7 @@ TEST_F(RunnerTest, PreferencesInTheDataDirAreDumpedAndKeptAcrossRuns) {
     eng::Prefs::SetString("playerName", "Ada");
     eng::PrefsStore::Close();
 
-    json second = RunAndDump({"--frames", "1"});
+    json second = RunAndDump({"--frames", "1", "--assets", assets});
     EXPECT_EQ(second["prefs"], (json{{"levelReached", 7}, {"musicVolume", 0.1}, {"playerName", "Ada"}}));
 
     ASSERT_TRUE(eng::PrefsStore::Open(dataDir().string()));
