@@ -123,9 +123,9 @@ protected:
         return json::array({WaitFor("LobbyCanvas/Play", 15), Tap("LobbyCanvas/Play"), WaitFor(TilePath(n), 5),
                             {{"do", "wait"}, {"seconds", 0.5}}, Tap(TilePath(n))});
     }
-    // Level n played until its win screen offers Next.
+    // Level n, once its copy is open, played until its win screen offers Next.
     json PlayToWin(int n) const {
-        json steps = json::array();
+        json steps = json::array({WaitFor(CopyPath(Level(n).stem), 5)});
         Append(steps, Solution(n));
         steps.push_back(WaitFor("WinScreen/Card/Next", 10));
         return steps;
