@@ -309,7 +309,8 @@ TEST_F(RunnerTest, ExtensionsAddFlagsAndRunAroundTheFrames) {
                                  [](eng::World& w, std::string&) {
                                      calls.push_back("stop@" + std::to_string(w.clock().frameCount));
                                      return true;
-                                 }});
+                                 },
+                                 {}});
         return true;
     }();
     (void)registered;
@@ -356,6 +357,7 @@ TEST_F(RunnerTest, StartScriptReplacesTheRunsScript) {
                                      if (script) app::StartScript(std::move(*script));
                                      return script.has_value();
                                  },
+                                 {},
                                  {}});
         return true;
     }();
