@@ -78,7 +78,7 @@ std::shared_ptr<eng::Sprite> CircleSprite() {
 
 // One line that shrinks to fit its rectangle (long AdMob unit ids).
 void SetLine(UIText* t, const std::string& text, float maxSize) {
-    if (!t) return;
+    if (!t || (t->text() == text && !t->wrap())) return;  // already fitted (refreshed every frame)
     t->setWrap(false);
     t->setText(text);
     t->setFontSize(maxSize);
@@ -242,7 +242,11 @@ void TestAdOverlay::Impl::Refresh() {
     const double t = now();
     if (GameObject* b = banner.get()) {
         if (bannerUp) {
-            static_cast<RectTransform&>(b->transform()).setSizeDelta({0, bannerH});
+            auto& rt = static_cast<RectTransform&>(b->transform());
+            if (rt.sizeDelta().y != bannerH) {
+                rt.setSizeDelta({0, bannerH});
+                if (UIText* l = bannerText.get()) l->setText("");  // re-fit to the new height
+            }
             SetLine(bannerText.get(), "TEST BANNER · " + bannerView.source + " · " + bannerView.unit,
                     std::clamp(bannerH * 0.36f, 12.f, 48.f));
         }

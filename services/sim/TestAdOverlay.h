@@ -26,8 +26,8 @@
 // with the frame that sees them. Nothing of the overlay is a raycast target:
 // the game's UI never hits it.
 //
-// The overlay adds a frame hook to the world and must be destroyed before
-// that world.
+// Main thread only. The overlay adds a frame hook to the world and must be
+// destroyed before that world.
 #pragma once
 
 #include <functional>
