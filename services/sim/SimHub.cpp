@@ -140,6 +140,17 @@ struct SimHub::Impl {
     eng::World* world = nullptr;
     int hook = 0;
     std::optional<eng::LocalDateTime> startLocal;
+    int64_t startMs = 0;  // startLocal as Unix milliseconds in the run's zone
+
+    // The phone's clock R seconds into the run: absolute time, so it jumps as
+    // a real clock does at a daylight-saving change.
+    void SetWallClock(double r) {
+        const int64_t ms = startMs + static_cast<int64_t>(r * 1000.0 + 0.5);
+        const int64_t sec = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+        eng::LocalDateTime t = eng::LocalDateTime::FromUnixSeconds(sec);
+        t.millisecond = static_cast<int>(ms - sec * 1000);
+        eng::WallClock::SetFixedNow(t);
+    }
     std::unique_ptr<ZoneGuard> zone;
 
     struct Action {
@@ -207,9 +218,10 @@ void SimHub::Attach(eng::World& world) {
     if (impl_->world) Detach();
     impl_->world = &world;
     if (impl_->scenario.clockTz) impl_->zone = std::make_unique<ZoneGuard>(*impl_->scenario.clockTz);
-    if (impl_->startLocal)
-        eng::WallClock::SetFixedNow(
-            impl_->startLocal->AddMilliseconds(static_cast<int64_t>(world.clock().realtime * 1000.0 + 0.5)));
+    if (impl_->startLocal) {
+        impl_->startMs = impl_->startLocal->ToUnixSeconds() * 1000 + impl_->startLocal->millisecond;
+        impl_->SetWallClock(world.clock().realtime);
+    }
     impl_->lastNow = world.clock().realtime;
     Services::Install({impl_->max, impl_->admob, impl_->rc, impl_->analytics, impl_->adjust, impl_->notifications});
     // Early in the Input phase: before touch sampling and the main-thread drain.
@@ -346,8 +358,7 @@ void SimHub::Pump() {
     Impl& m = *impl_;
     const double t = now();
     // 1. the wall clock follows real time
-    if (m.startLocal && m.world)
-        eng::WallClock::SetFixedNow(m.startLocal->AddMilliseconds(static_cast<int64_t>(t * 1000.0 + 0.5)));
+    if (m.startLocal && m.world) m.SetWallClock(t);
     uint64_t limit = 0;
     {
         std::lock_guard lock(m.mutex);
@@ -362,8 +373,10 @@ void SimHub::Pump() {
         {
             std::lock_guard lock(m.mutex);
             auto it = m.actions.begin();
-            while (it != m.actions.end() && it->first.first <= t && it->first.second > limit) ++it;
-            if (it == m.actions.end() || it->first.first > t) break;
+            // A due time reached up to rounding of the summed frame steps counts as reached.
+            const double reached = t + 1e-9;
+            while (it != m.actions.end() && it->first.first <= reached && it->first.second > limit) ++it;
+            if (it == m.actions.end() || it->first.first > reached) break;
             action = std::move(it->second);
             m.actions.erase(it);
         }

@@ -31,6 +31,37 @@ Stamp ReadStamp() {
     return s;
 }
 
+// JSON text of a value; in objects a parameter's name "k" comes before its
+// typed value ({"k":"Level","i":4}), the rest in key order.
+void Dump(const nlohmann::json& v, std::string& out) {
+    if (!v.is_object() && !v.is_array()) {
+        out += v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
+    }
+    if (v.is_array()) {
+        out += '[';
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (i) out += ',';
+            Dump(v[i], out);
+        }
+        out += ']';
+        return;
+    }
+    out += '{';
+    bool first = true;
+    const auto member = [&](const std::string& key, const nlohmann::json& value) {
+        if (!first) out += ',';
+        first = false;
+        out += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        out += ':';
+        Dump(value, out);
+    };
+    if (auto k = v.find("k"); k != v.end()) member("k", *k);
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (it.key() != "k") member(it.key(), it.value());
+    out += '}';
+}
+
 }  // namespace
 
 struct SimLog::Impl {
@@ -103,9 +134,10 @@ int64_t SimLog::Write(File f, nlohmann::json record) {
             rest.erase(k);
         }
         rest.erase("seq");
-        for (auto it = rest.begin(); it != rest.end(); ++it)
-            line += "," + nlohmann::json(it.key()).dump() + ":" +
-                    it.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        for (auto it = rest.begin(); it != rest.end(); ++it) {
+            line += "," + nlohmann::json(it.key()).dump() + ":";
+            Dump(it.value(), line);
+        }
         line += "}\n";
         out << line;
         out.flush();
