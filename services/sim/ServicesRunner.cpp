@@ -5,12 +5,15 @@
 // records into the data directory and is detached (files flushed) at stop.
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/Runner.h"
 #include "engine/core/Application.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Log.h"
 #include "engine/platform/DataDir.h"
 #include "services/sim/AdPresenter.h"
 #include "services/sim/SimHub.h"
@@ -23,6 +26,7 @@ namespace {
 struct RunState {
     std::optional<Scenario> scenario;  // from --services
     std::unique_ptr<SimHub> hub;
+    std::unique_ptr<AdPresenter> presenter;
 };
 
 RunState& state() {
@@ -51,20 +55,35 @@ const bool kRegistered = [] {
         std::optional<Scenario> scenario = std::move(st.scenario);
         st.scenario.reset();
         if (!scenario) {
-            scenario = Scenario::Default(error);
-            if (!scenario) {
-                error = "services scenario " + error;
-                return false;
+            const auto file = std::filesystem::path(eng::Assets::root()) / "services" / "default.json";
+            std::error_code ec;
+            if (std::filesystem::exists(file, ec)) {
+                scenario = Scenario::Default(error);
+                if (!scenario) {
+                    error = "services scenario " + error;  // the shipped file is broken
+                    return false;
+                }
+            } else {
+                // Another asset folder without the shipped scenario (tools, tests).
+                eng::Debug::Log("No services scenario at " + file.string() +
+                                "; the simulated services run on their built-in values, serving no configuration");
+                scenario = Scenario::Parse("{}", "", error);
             }
         }
         st.hub = std::make_unique<SimHub>(std::move(*scenario), eng::DataDir::Path());
         st.hub->SetWaitForWorkers(o.headless);
         st.hub->Attach(world);
+        if (const auto& make = SimHub::presenterFactory()) {
+            st.presenter = make(world, *st.hub);
+            st.hub->SetPresenter(st.presenter.get());
+        }
         return true;
     };
     ext.stop = [](eng::World&, std::string&) {
         RunState& st = state();
         if (st.hub) {
+            st.hub->SetPresenter(nullptr);
+            st.presenter.reset();
             st.hub->Detach();
             st.hub.reset();
         }

@@ -256,6 +256,16 @@ SimAdjust& SimHub::adjust() { return *impl_->adjust; }
 SimNotifications& SimHub::notifications() { return *impl_->notifications; }
 SimHub* SimHub::current() { return CurrentHub(); }
 
+namespace {
+SimHub::PresenterFactory& Factory() {
+    static SimHub::PresenterFactory f;
+    return f;
+}
+}  // namespace
+
+void SimHub::SetPresenterFactory(PresenterFactory factory) { Factory() = std::move(factory); }
+const SimHub::PresenterFactory& SimHub::presenterFactory() { return Factory(); }
+
 double SimHub::now() const {
     if (impl_->log->onMainThread()) {
         if (impl_->world) return impl_->world->clock().realtime;

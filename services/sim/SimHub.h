@@ -72,6 +72,12 @@ public:
     // The presenter that draws test ads (null: none drawn; the SDKs behave the same).
     void SetPresenter(AdPresenter* presenter);
     AdPresenter* presenter() const;
+    // How the window's test-ad overlay makes itself for a run: registered once
+    // (e.g. from a static initialiser of the overlay); the runner's services
+    // extension calls it after Attach and owns the result for the run.
+    using PresenterFactory = std::function<std::unique_ptr<AdPresenter>(eng::World&, SimHub&)>;
+    static void SetPresenterFactory(PresenterFactory factory);
+    static const PresenterFactory& presenterFactory();
 
     const Scenario& scenario() const;
     const std::string& dataDir() const;
