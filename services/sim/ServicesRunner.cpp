@@ -18,6 +18,7 @@
 #include "services/sim/AdPresenter.h"
 #include "services/sim/SimHub.h"
 #include "services/sim/SimLog.h"
+#include "services/sim/TestAdOverlay.h"
 
 namespace svc::sim {
 
@@ -73,10 +74,10 @@ const bool kRegistered = [] {
         st.hub = std::make_unique<SimHub>(std::move(*scenario), eng::DataDir::Path());
         st.hub->SetWaitForWorkers(o.headless);
         st.hub->Attach(world);
-        if (const auto& make = SimHub::presenterFactory()) {
-            st.presenter = make(world, *st.hub);
-            st.hub->SetPresenter(st.presenter.get());
-        }
+        // The test ads are drawn by the TestAds overlay unless another presenter was registered.
+        if (const auto& make = SimHub::presenterFactory()) st.presenter = make(world, *st.hub);
+        else st.presenter = std::make_unique<TestAdOverlay>(world);
+        st.hub->SetPresenter(st.presenter.get());
         return true;
     };
     ext.stop = [](eng::World&, std::string&) {
