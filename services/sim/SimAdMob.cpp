@@ -324,7 +324,8 @@ public:
             st_->destroyed = true;
     }
     std::string ResponseInfoText() override {
-        return nlohmann::json{{"responseId", st_->id()}, {"adapter", "SimAdapter"}, {"unit", st_->unit}}.dump();
+        return R"({"responseId":")" + st_->id() + R"(","adapter":"SimAdapter","unit":)" +
+               nlohmann::json(st_->unit).dump() + "}";
     }
     void SetEvents(FullScreenContentEvents events) override {
         if (auto c = core_.lock()) c->Call("SetEvents", st_->unit, [&] {
