@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -44,7 +46,17 @@ private:
     eng::Routine SwapPositions(int a, int b, float duration);
     eng::Routine CheckWin();
 
-    Tossable* chooser_ = nullptr;
+    bool LevelWon() const;
+    bool CupsAtRest() const;
+    bool TryPick();
+    void UpdateLabel();
+    void LoadPass(int pass);
+    void PlaceMarker();
+    void ShowMarker(bool shown);
+    // Why the level cannot play (empty when it can).
+    std::string SetupError() const;
+
+    eng::Ref<Tossable> chooser_;
     bool isSwapping_ = false;
     bool onChooseTime_ = false;
     int count_ = 0;
@@ -53,6 +65,7 @@ private:
     int index_ = 0;
     bool isPlaying_ = false;
     eng::Ref<eng::SpriteRenderer> spriteRendererMarker_;
+    bool broken_ = false;  // set up wrongly: logged once, never swaps
 };
 
 }  // namespace pp

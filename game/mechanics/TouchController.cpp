@@ -1,5 +1,15 @@
 #include "game/mechanics/TouchController.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/platform/Haptics.h"
+#include "game/flow/AudioManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/VibrateController.h"
+#include "game/mechanics/LevelWin.h"
+#include "game/mechanics/TouchInput.h"
+
 namespace pp {
 
 ENG_REFLECT(TouchController) {
@@ -9,11 +19,75 @@ ENG_REFLECT(TouchController) {
     r.field("audioClipTouch", &TouchController::audioClipTouch);
     r.field("isCanVibrate", &TouchController::isCanVibrate);
     r.field("isCompleted", &TouchController::isCompleted);
+    r.validator([](const TouchController& c, const auto& report) {
+        if (c.touchables.empty()) report("touchables", "lists no targets (the first target touched would win)");
+        for (std::size_t i = 0; i < c.touchables.size(); ++i)
+            if (!c.touchables[i]) report("touchables", "entry " + std::to_string(i) + " is empty");
+        if (c.timeDelaySoundCompleted < 0) report("timeDelaySoundCompleted", "must not be negative");
+    });
 }
 
-void TouchController::TouchObject() {}
-void TouchController::CheckCompleted() {}
-void TouchController::Update() {}
-eng::Routine TouchController::PlayAudioCompleted() { co_return; }
+namespace {
+
+eng::AudioSource* SfxSource() {
+    AudioManager* am = AudioManager::Singleton;
+    return am ? am->SFXSource.get() : nullptr;
+}
+
+void PlaySfx(const std::shared_ptr<eng::AudioClip>& clip) {
+    if (AudioManager* am = AudioManager::Singleton; am && clip) am->PlaySFX(clip);
+}
+
+}  // namespace
+
+void TouchController::Update() {
+    if (touch::GateOpen()) TouchObject();
+}
+
+void TouchController::TouchObject() {
+    const std::optional<eng::Touch> t = touch::FirstTouch();
+    if (!t) return;
+    if (t->phase != eng::TouchPhase::Began && t->phase != eng::TouchPhase::Moved) return;
+    eng::Collider2D* hit = touch::ProbeSingle(touch::WorldPoint(*t).xy());
+    if (!hit) return;
+    // The target sits on the hit collider's own object, not on a parent.
+    Touchable* target = hit->gameObject().GetComponent<Touchable>();
+    if (!target || target->isCompleted) return;
+
+    eng::AudioSource* sfx = SfxSource();
+    if (t->phase == eng::TouchPhase::Began) {
+        if (!(sfx && sfx->isPlaying())) PlaySfx(audioClipTouch);
+        if (isCanVibrate)
+            if (VibrateController* vc = VibrateController::Singleton) vc->Vibrate();
+    } else {
+        // A slide restarts the touch sound on each new target; stopping the
+        // one effect source silences every effect playing.
+        if (sfx && sfx->isPlaying()) sfx->Stop();
+        PlaySfx(audioClipTouch);
+        const VibrateController* vc = VibrateController::Singleton;
+        if (isCanVibrate && vc && vc->isCanVibrate && eng::Haptics::MeetsAdvancedRequirements())
+            eng::Haptics::PlayConstant(0.1f, 0.1f, 0.1f);
+    }
+    target->isCompleted = true;
+    CheckCompleted();
+}
+
+void TouchController::CheckCompleted() {
+    for (const eng::Ref<Touchable>& t : touchables)
+        if (t && !t->isCompleted) return;
+    isCompleted = true;
+    // The manager's flag closes every gate at once, also during the sound delay.
+    if (GameManager* gm = GameManager::Singleton) gm->isCompleted = true;
+    if (audioClipCompleted)
+        StartCoroutine(PlayAudioCompleted());
+    else
+        StartLevelWin(*this);
+}
+
+eng::Routine TouchController::PlayAudioCompleted() {
+    co_await eng::WaitForSeconds{timeDelaySoundCompleted};
+    PlaySfx(audioClipCompleted);
+    StartLevelWin(*this);
+}
 
 }  // namespace pp

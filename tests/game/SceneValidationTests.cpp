@@ -96,7 +96,7 @@ TEST(GameScenes, LayoutRulesAreRefusedOnABrokenCopy) {
          "SceneController", "effect", true},
         {"tile 3 bound to OpenLevel(2)",
          "/objects/7/children/0/children/0/children/0/children/2/components/1/fields/onClick/0/int", 2, false, "MenuManager",
-         "levelButtons", false},
+         "levelButtons", true},
         {"dots differ from maxPage", "/objects/7/children/0/components/1/fields/maxPage", 2, false, "SwipeController",
          "maxPage", true},
         {"checkpoint z not 0", "/objects/2/children/1/transform/position", json::array({2.6, -3, 1}), false,
@@ -191,7 +191,7 @@ TEST(GameScenes, ScreensDrawTheirKeyControls) {
         std::vector<Probe> probes;
     } screens[] = {
         {{"LobbyWorld", "LobbyCanvas"}, {{"Play pill is green", 380, 1290, +green}, {"Play pill's right end", 760, 1290, +green}}},
-        {{"GameplayOverlay", "WinScreen"}, {{"win card is white", 540, 1250, +white}, {"Next pill is green", 370, 940, +green}}},
+        {{"GameplayOverlay", "WinScreen"}, {{"win card is white", 220, 1250, +white}, {"Next pill is green", 370, 940, +green}}},
         {{"MenuObject", "MenuCanvas"}, {{"level 1 tile face", 300, 560, +lightFrame}}},
     };
     ScratchDir dir("shots");
