@@ -52,8 +52,14 @@ public:
         if (fullscreenUp_ > 0) --fullscreenUp_;
     }
 
+    // Full-screen ads that took the app to the background: the first sends
+    // the background notice, the last one to close the foreground notice.
+    bool BackgroundedBy() { return backgrounded_++ == 0; }
+    bool ForegroundedBy() { return backgrounded_ > 0 && --backgrounded_ == 0; }
+
 private:
     int fullscreenUp_ = 0;
+    int backgrounded_ = 0;
 };
 
 }  // namespace svc::sim
