@@ -1,0 +1,43 @@
+#include "game/ads/RemoteConfigHandOffs.h"
+
+#include <utility>
+
+#include "game/ads/AdsStartup.h"
+#include "game/flow/MenuEventManager.h"
+#include "game/flow/MenuManager.h"
+#include "game/native/AdmobManager.h"
+#include "game/native/NativeFull.h"
+
+namespace pp {
+
+namespace {
+RemoteConfigHandOffs& Slot() {
+    static RemoteConfigHandOffs current = RemoteConfigHandOffs::Real();
+    return current;
+}
+}  // namespace
+
+RemoteConfigHandOffs RemoteConfigHandOffs::Real() {
+    RemoteConfigHandOffs h;
+    h.convertDataLevels = [](MenuManager& m, const std::string& levels) { m.ConvertDataLevels(levels); };
+    h.setIconAd = [](MenuEventManager& m) { m.SetIconAd(); };
+    h.startAdStack = [](const std::string& data, const std::string& adsConfig, int enableAdjust) {
+        StartAdStack(data, adsConfig, enableAdjust);
+    };
+    h.initNativeData = [] {
+        if (AdmobManager::instance) AdmobManager::instance->InitNativeData();
+    };
+    h.initNativeFull = [](const std::string& config) {
+        if (NativeFull::instance) NativeFull::instance->InitData(config);
+    };
+    return h;
+}
+
+const RemoteConfigHandOffs& RemoteConfigHandOffs::Current() { return Slot(); }
+
+ScopedRemoteConfigHandOffs::ScopedRemoteConfigHandOffs(RemoteConfigHandOffs handOffs)
+    : previous_(std::exchange(Slot(), std::move(handOffs))) {}
+
+ScopedRemoteConfigHandOffs::~ScopedRemoteConfigHandOffs() { Slot() = std::move(previous_); }
+
+}  // namespace pp
