@@ -274,7 +274,10 @@ int Run(const RunOptions& o) {
         // The loader reads relative names under the assets folder; --scene is
         // relative to the working directory like every other path flag.
         std::string scenePath = o.scene.empty() ? std::string() : std::filesystem::absolute(o.scene).string();
-        if (scenePath.empty()) {
+        bool toolMode = false;
+        for (const auto& ext : extensions())
+            if (ext.replacesStartScene && ext.replacesStartScene()) toolMode = true;
+        if (scenePath.empty() && !toolMode) {
             const auto start = std::filesystem::path(eng::Assets::root()) / "scenes" / "start.json";
             if (std::filesystem::exists(start)) scenePath = start.string();
             else eng::Debug::Log("No start scene at " + start.string() + "; running an empty world");

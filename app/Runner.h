@@ -54,6 +54,9 @@ struct RunnerExtension {
     // After the last frame, before the dump. Return false with `error` set
     // when the extension's work failed (the run then ends with kExitFailure).
     std::function<bool(eng::World&, std::string& error)> stop;
+    // True when this run is a tool mode that builds its own world (thumbnail
+    // rendering): the default start scene is then not loaded.
+    std::function<bool()> replacesStartScene;
 };
 void AddRunnerExtension(RunnerExtension ext);
 

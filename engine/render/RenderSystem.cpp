@@ -1,8 +1,5 @@
 #include "engine/render/RenderSystem.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -15,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlBackend.h"
+#include "engine/render/ImageFile.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteMask.h"
 
@@ -184,20 +182,9 @@ std::vector<Color32> RenderSystem::ReadFrame() {
 
 bool RenderSystem::SaveScreenshot(const std::string& path, std::string& error) {
     const std::vector<Color32> px = ReadFrame();
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        error = std::string("cannot make an image for '") + path + "': " + SDL_GetError();
-        return false;
-    }
-    // The frame keeps the bottom row first; PNG rows go top first.
-    auto* dst = static_cast<uint8_t*>(s->pixels);
-    for (int row = 0; row < kScreenHeight; ++row)
-        std::memcpy(dst + std::ptrdiff_t(row) * s->pitch, px.data() + std::size_t(kScreenHeight - 1 - row) * kScreenWidth,
-                    std::size_t(kScreenWidth) * sizeof(Color32));
-    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok) error = "cannot write screenshot '" + path + "': " + IMG_GetError();
-    SDL_FreeSurface(s);
-    return ok;
+    if (ImageFile::WritePng(path, kScreenWidth, kScreenHeight, px, error)) return true;
+    error = "screenshot not written: " + error;
+    return false;
 }
 
 }  // namespace eng

@@ -15,7 +15,8 @@ struct DataListLevel {
     std::vector<DataLevel> dataLevels;
 
     bool HasValue() const { return !dataLevels.empty(); }
-    // nullopt for "null", an unparsable text (error set) or a text without the list.
+    // nullopt for "null" (error left empty), an unparsable text or a text
+    // without the list (error set to the reason).
     static std::optional<DataListLevel> Parse(std::string_view text, std::string* error = nullptr);
     std::string ToText() const;  // one line, member order kept
 };

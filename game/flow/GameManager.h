@@ -52,6 +52,11 @@ public:
     void OnDestroy() override;
 
 private:
+    // Rule of the win sequence: prefix + "CurrentLevel", created with 1 when absent.
+    void ReadCurrentLevel();
+    // The reward of a skip was earned.
+    void SkipRewarded();
+
     int currentLevel_ = 0;
     int levelActived_ = 0;
     float initialVolumeSFX_ = 1;

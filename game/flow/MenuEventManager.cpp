@@ -1,5 +1,7 @@
 #include "game/flow/MenuEventManager.h"
 
+#include "engine/core/Log.h"
+
 namespace pp {
 
 ENG_REFLECT(MenuEventManager) {
@@ -9,8 +11,14 @@ ENG_REFLECT(MenuEventManager) {
     r.method("SetIconAd", &MenuEventManager::SetIconAd);
 }
 
-void MenuEventManager::OpenEventLevel(int) {}
-void MenuEventManager::ReloadEventLevel(int) {}
-void MenuEventManager::SetIconAd() {}
+namespace {
+void NotInThisBuild() { eng::Debug::Log("event levels are not part of this build"); }
+}  // namespace
+
+// The event menu's entry points exist so the shared flow can name them; the
+// event catalogues come with their own work.
+void MenuEventManager::OpenEventLevel(int) { NotInThisBuild(); }
+void MenuEventManager::ReloadEventLevel(int) { NotInThisBuild(); }
+void MenuEventManager::SetIconAd() { NotInThisBuild(); }
 
 }  // namespace pp

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,15 @@ public:
     void OnDestroy() override;
 
 private:
+    // The stored list (or the first-run text when nothing is stored); nullopt when there is none.
+    std::optional<DataListLevel> ParseStoredList();
+    // A copy of `original` at the menu's position under scalerTransform, active, as
+    // the game manager's level. keepScale: the copy's own scale and the canvas
+    // camera (a numbered level); otherwise scale 1 (a random level).
+    eng::GameObject* PlaceCopy(const eng::GameObject& original, bool keepScale);
+    // Copy of levels[randomIndexLevel_]; "CurrentLevel" = count + 1.
+    void OpenRandomCopy();
+
     std::vector<std::shared_ptr<eng::Sprite>> initialSpriteButtons_;  // child-0 thumbnails
     std::vector<std::shared_ptr<eng::Sprite>> initialFrameButtons_;   // the buttons' own frames
     int levelActived_ = 0;
@@ -62,6 +72,7 @@ private:
     std::string nameDataLevel_ = "default_data_levels";
     std::string defaultDataLevel_;
     DataListLevel dataListLevel_;
+    bool loggedFallback_ = false;
 };
 
 }  // namespace pp

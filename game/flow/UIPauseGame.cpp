@@ -1,5 +1,13 @@
 #include "game/flow/UIPauseGame.h"
 
+#include "engine/core/Time.h"
+#include "engine/ui/Image.h"
+#include "game/flow/AudioManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/SceneController.h"
+#include "game/flow/ScreenCalls.h"
+#include "game/flow/VibrateController.h"
+
 namespace pp {
 
 ENG_REFLECT(UIPauseGame) {
@@ -19,13 +27,68 @@ ENG_REFLECT(UIPauseGame) {
     r.method("ToggleSound", &UIPauseGame::ToggleSound);
     r.method("ToggleMusic", &UIPauseGame::ToggleMusic);
     r.method("ToggleVibration", &UIPauseGame::ToggleVibration);
+    r.validator([](const UIPauseGame& p, const auto& report) {
+        if (!p.UIGamePlay) report("UIGamePlay", "not set: the home button hides the in-level overlay through it");
+        const struct { const char* name; const eng::Ref<eng::Button>& button; } buttons[] = {
+            {"soundButton", p.soundButton}, {"musicButton", p.musicButton}, {"vibButton", p.vibButton}};
+        for (const auto& b : buttons) {
+            if (!b.button) report(b.name, "not set");
+            else if (!screens::ButtonImage(b.button.get())) report(b.name, "has no Image to show its state on");
+        }
+        const struct { const char* name; const std::shared_ptr<eng::Sprite>& sprite; } sprites[] = {
+            {"onSoundSprite", p.onSoundSprite}, {"offSoundSprite", p.offSoundSprite},
+            {"onMusicSprite", p.onMusicSprite}, {"offMusicSprite", p.offMusicSprite},
+            {"onVIBSprite", p.onVIBSprite},     {"offVIBSprite", p.offVIBSprite}};
+        for (const auto& s : sprites)
+            if (!s.sprite) report(s.name, "not set");
+    });
 }
 
-void UIPauseGame::LoadHome() {}
-void UIPauseGame::ExitPauseUI() {}
-void UIPauseGame::ToggleSound() {}
-void UIPauseGame::ToggleMusic() {}
-void UIPauseGame::ToggleVibration() {}
-void UIPauseGame::OnEnable() {}
+// Shown: each toggle reads the state it stands for (so a change made on the
+// settings screen shows here too).
+void UIPauseGame::OnEnable() {
+    screens::ShowSprite(soundButton.get(), screens::SfxMuted() ? offSoundSprite : onSoundSprite);
+    screens::ShowSprite(musicButton.get(), screens::MusicMuted() ? offMusicSprite : onMusicSprite);
+    screens::ShowSprite(vibButton.get(), screens::VibrationOn() ? onVIBSprite : offVIBSprite);
+}
+
+// Back to the level menu. The menu object is left as it is: the menu screen
+// shown by LoadMenuLevelsScene holds it.
+void UIPauseGame::LoadHome() {
+    GameManager* gm = GameManager::Singleton;
+    if (gm) gm->CancelPendingWin();
+    if (auto* sc = SceneController::Singleton) sc->LoadMenuLevelsScene();  // requests play_btn
+    if (gm) gm->isCompleted = false;
+    gameObject().SetActive(false);
+    if (UIGamePlay) UIGamePlay->SetActive(false);
+    eng::Time::setTimeScale(1);
+    if (gm) gm->DestroyCurrentLevel();
+    screens::RequestInterstitial(AdsManager::PositionAds::uipause_home);
+}
+
+// Resume. The effects source that pausing paused stays paused; later one-shots still sound.
+void UIPauseGame::ExitPauseUI() {
+    eng::Time::setTimeScale(1);
+    gameObject().SetActive(false);
+    screens::RequestInterstitial(AdsManager::PositionAds::uipause_exit);
+}
+
+void UIPauseGame::ToggleSound() {
+    screens::FlipSprite(soundButton.get(), onSoundSprite, offSoundSprite);
+    if (auto* am = AudioManager::Singleton) am->ToggleSFX();
+    screens::RequestInterstitial(AdsManager::PositionAds::uipause_sound);
+}
+
+void UIPauseGame::ToggleMusic() {
+    screens::FlipSprite(musicButton.get(), onMusicSprite, offMusicSprite);
+    if (auto* am = AudioManager::Singleton) am->ToggleMusic();
+    screens::RequestInterstitial(AdsManager::PositionAds::uipause_music);
+}
+
+void UIPauseGame::ToggleVibration() {
+    if (auto* vc = VibrateController::Singleton) vc->ToggleVibration();
+    screens::FlipSprite(vibButton.get(), onVIBSprite, offVIBSprite);
+    screens::RequestInterstitial(AdsManager::PositionAds::uipause_vibration);
+}
 
 }  // namespace pp

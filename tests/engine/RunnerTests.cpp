@@ -282,8 +282,10 @@ TEST_F(RunnerTest, DefaultDataDirFollowsXdgDataHome) {
 }
 
 TEST_F(RunnerTest, UnwritableDumpPathFailsWithStatus1) {
-    RunResult r = Run({"--headless", "--frames", "1", "--data-dir", dataDir().string(), "--dump",
-                       (dir_ / "missing-folder" / "dump.json").string()});
+    // No start scene, so the only line on stderr is the runner's own.
+    fs::create_directories(dir_ / "empty-assets");
+    RunResult r = Run({"--headless", "--frames", "1", "--assets", (dir_ / "empty-assets").string(), "--data-dir",
+                       dataDir().string(), "--dump", (dir_ / "missing-folder" / "dump.json").string()});
     EXPECT_EQ(r.status, 1);
     ExpectOneLineError(r, "missing-folder");
 }
@@ -307,7 +309,8 @@ TEST_F(RunnerTest, ExtensionsAddFlagsAndRunAroundTheFrames) {
                                  [](eng::World& w, std::string&) {
                                      calls.push_back("stop@" + std::to_string(w.clock().frameCount));
                                      return true;
-                                 }});
+                                 },
+                                 {}});
         return true;
     }();
     (void)registered;
@@ -354,6 +357,7 @@ TEST_F(RunnerTest, StartScriptReplacesTheRunsScript) {
                                      if (script) app::StartScript(std::move(*script));
                                      return script.has_value();
                                  },
+                                 {},
                                  {}});
         return true;
     }();

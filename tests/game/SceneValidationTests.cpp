@@ -96,7 +96,7 @@ TEST(GameScenes, LayoutRulesAreRefusedOnABrokenCopy) {
          "SceneController", "effect", true},
         {"tile 3 bound to OpenLevel(2)",
          "/objects/7/children/0/children/0/children/0/children/2/components/1/fields/onClick/0/int", 2, false, "MenuManager",
-         "levelButtons", false},
+         "levelButtons", true},
         {"dots differ from maxPage", "/objects/7/children/0/components/1/fields/maxPage", 2, false, "SwipeController",
          "maxPage", true},
         {"checkpoint z not 0", "/objects/2/children/1/transform/position", json::array({2.6, -3, 1}), false,

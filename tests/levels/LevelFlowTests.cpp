@@ -1,0 +1,281 @@
+// The game played end to end through the real binary, headless, from a fresh
+// data folder: lobby -> level menu -> tile -> each level's solution -> win
+// screen -> Next (or Replay, Home), then the stored progress, the level
+// reports and the screen shown, read from the --dump document. Also the
+// progress across a restart and `--level N --autoplay` for every level.
+//
+// The catalogue (which template sits in which slot) is read from the start
+// scene's MenuManager, and each level is played by its own solution file
+// (assets/solutions/<template>.json), so the cases follow the game's data.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/Prefs.h"
+#include "support/ChildProcess.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const fs::path kAssets = PP_SOURCE_ASSETS_DIR;
+constexpr int kSeed = 7;
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A level of the built-in catalogue: its number in the menu (slot + 1) and template stem.
+struct CatalogueLevel {
+    int number = 0;
+    std::string stem;
+};
+
+const json* FindComponent(const json& object, const std::string& type) {
+    if (auto cs = object.find("components"); cs != object.end())
+        for (const json& c : *cs)
+            if (c.value("type", "") == type) return &c;
+    if (auto children = object.find("children"); children != object.end())
+        for (const json& child : *children)
+            if (const json* found = FindComponent(child, type)) return found;
+    return nullptr;
+}
+
+// The start scene's built-in list, in slot order; empty when the scene has none.
+std::vector<CatalogueLevel> Catalogue() {
+    std::vector<CatalogueLevel> out;
+    const fs::path scene = kAssets / "scenes" / "start.json";
+    if (!fs::exists(scene)) return out;
+    const json doc = json::parse(ReadFile(scene));
+    const json* menu = nullptr;
+    for (const json& root : doc.at("objects"))
+        if ((menu = FindComponent(root, "MenuManager"))) break;
+    if (!menu) return out;
+    const json& fields = menu->at("fields");
+    const json templates = fields.value("levelTemplates", json::array());
+    for (const json& entry : fields.value("dataListLevelDefault", json::object()).value("dataLevels", json::array())) {
+        const int res = entry.value("indexLevelInResources", -1), slot = entry.value("currentIndexLevel", -1);
+        if (res < 0 || res >= int(templates.size()) || !templates[res].is_object()) continue;
+        out.push_back({slot + 1, fs::path(templates[res].value("template", "")).stem().string()});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+    return out;
+}
+
+fs::path SolutionFile(const std::string& stem) { return kAssets / "solutions" / (stem + ".json"); }
+fs::path TemplateFile(const std::string& stem) { return kAssets / "levels" / (stem + ".json"); }
+
+std::string TilePath(int n) {
+    return "MenuCanvas/LevelsPanel/Strip/Page" + std::to_string((n - 1) / 10 + 1) + "/Level" + std::to_string(n);
+}
+std::string CopyPath(const std::string& stem) { return "PlayArea/" + stem + "(Clone)"; }
+
+json WaitFor(const std::string& path, double seconds) {
+    return {{"do", "waitFor"}, {"object", path}, {"seconds", seconds}};
+}
+json Tap(const std::string& path) { return {{"do", "tap"}, {"object", path}}; }
+
+json Report(int level, const char* status) { return {{"platform", "Desktop"}, {"level", level}, {"status", status}}; }
+
+class LevelFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        catalogue_ = Catalogue();
+        if (catalogue_.empty()) GTEST_SKIP() << "the start scene has no level catalogue yet";
+        for (const CatalogueLevel& l : catalogue_)
+            if (!fs::exists(TemplateFile(l.stem)) || !fs::exists(SolutionFile(l.stem)))
+                GTEST_SKIP() << "level '" << l.stem << "' (template or solution) is not in the assets yet";
+        std::string tmpl = (fs::temp_directory_path() / "pp-flow-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+
+    const CatalogueLevel& Level(int n) const { return catalogue_.at(std::size_t(n - 1)); }
+    int count() const { return int(catalogue_.size()); }
+
+    // The steps of level n's solution file.
+    json Solution(int n) const {
+        const json doc = json::parse(ReadFile(SolutionFile(Level(n).stem)));
+        return doc.at("steps");
+    }
+    static void Append(json& steps, const json& more) {
+        for (const json& s : more) steps.push_back(s);
+    }
+    // From start-up to level n's tile pressed in the menu.
+    static json ToTile(int n) {
+        return json::array({WaitFor("LobbyCanvas/Play", 15), Tap("LobbyCanvas/Play"), WaitFor(TilePath(n), 5),
+                            {{"do", "wait"}, {"seconds", 0.5}}, Tap(TilePath(n))});
+    }
+    // Level n, once its copy is open, played until its win screen offers Next.
+    json PlayToWin(int n) const {
+        json steps = json::array({WaitFor(CopyPath(Level(n).stem), 5)});
+        Append(steps, Solution(n));
+        steps.push_back(WaitFor("WinScreen/Card/Next", 10));
+        return steps;
+    }
+
+    // Runs the game headless for `seconds` with `steps` as its script (none
+    // when empty) and `extra` flags; returns the dump. A script step that
+    // fails (a waitFor that times out) ends the run with status 4.
+    json Run(const json& steps, double seconds, std::vector<std::string> extra = {}, int expectedStatus = 0) {
+        std::vector<std::string> args = {"--headless", "--seconds", std::to_string(seconds), "--seed",
+                                         std::to_string(kSeed), "--data-dir", (dir_ / "data").string(), "--dump",
+                                         (dir_ / "dump.json").string()};
+        if (!steps.empty()) {
+            const fs::path script = dir_ / "script.json";
+            std::ofstream(script) << json{{"steps", steps}}.dump(1);
+            args.insert(args.end(), {"--script", script.string()});
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        fs::remove(dir_ / "dump.json");
+        const auto r = proctest::RunProcess(PP_RUNNER_PATH, args, dir_);
+        EXPECT_EQ(r.status, expectedStatus) << r.err;
+        if (!fs::exists(dir_ / "dump.json")) {
+            ADD_FAILURE() << "no dump; stderr: " << r.err;
+            return json::object();
+        }
+        return json::parse(ReadFile(dir_ / "dump.json"));
+    }
+
+    static json Pref(const json& dump, const char* key) { return dump.value("prefs", json::object()).value(key, json()); }
+
+    // The text of the UIText on the object at `path`, from the dump's objects.
+    static std::string UITextOf(const json& dump, const std::string& path) {
+        for (const json& o : dump.value("objects", json::array()))
+            if (o.value("path", "") == path)
+                for (const json& c : o.value("components", json::array()))
+                    if (c.value("type", "") == "UIText") return c.at("fields").value("text", "");
+        return "<no " + path + ">";
+    }
+
+    std::vector<CatalogueLevel> catalogue_;
+    fs::path dir_;
+};
+
+// From a fresh install: tile 1, then levels 1..k each won and left through
+// Next. After the last level, Next opens a random one of the others.
+TEST_F(LevelFlow, EachLevelWinsAndNextOpensTheFollowingOne) {
+    for (int k = 1; k <= count(); ++k) {
+        SCOPED_TRACE("levels 1.." + std::to_string(k));
+        json steps = ToTile(1);
+        for (int n = 1; n <= k; ++n) {
+            Append(steps, PlayToWin(n));
+            steps.push_back(Tap("WinScreen/Card/Next"));
+        }
+        steps.push_back({{"do", "wait"}, {"seconds", 0.5}});
+        fs::remove_all(dir_ / "data");
+        const json dump = Run(steps, 60.0 * k + 30);
+
+        json reports = json::array();
+        for (int n = 1; n <= k; ++n) {
+            reports.push_back(Report(n + 1, "Start"));
+            reports.push_back(Report(n + 1, "Win"));
+        }
+        if (k < count()) reports.push_back(Report(k + 2, "Start"));  // the random level after the last reports nothing
+        EXPECT_EQ(dump["services"]["levelStatus"], reports);
+
+        EXPECT_EQ(Pref(dump, "LevelActived"), std::min(k + 1, count()));
+        EXPECT_EQ(Pref(dump, "CurrentLevel"), k + 1);
+        const json& game = dump["game"];
+        EXPECT_EQ(game["winShown"], false);
+        EXPECT_EQ(game["isCompleted"], false);
+        EXPECT_EQ(game["level"], k + 1);
+        if (k < count()) {
+            EXPECT_EQ(game["levelObject"], CopyPath(Level(k + 1).stem));
+        } else {
+            // Random slot 0..count-2 (the engine's range leaves out the top).
+            bool known = false;
+            for (int n = 1; n < count(); ++n) known |= game["levelObject"] == CopyPath(Level(n).stem);
+            EXPECT_TRUE(known) << game["levelObject"];
+        }
+    }
+}
+
+TEST_F(LevelFlow, ReplayAfterAWinReportsAndReopensTheSameLevel) {
+    json steps = ToTile(1);
+    Append(steps, PlayToWin(1));
+    steps.push_back(Tap("WinScreen/Card/Replay"));
+    steps.push_back({{"do", "wait"}, {"seconds", 0.5}});
+    const json dump = Run(steps, 60);
+    EXPECT_EQ(dump["services"]["levelStatus"],
+              json::array({Report(2, "Start"), Report(2, "Win"), Report(2, "Replay"), Report(2, "Start")}));
+    EXPECT_EQ(Pref(dump, "LevelActived"), 2);
+    EXPECT_EQ(dump["game"]["winShown"], false);
+    EXPECT_EQ(dump["game"]["levelObject"], CopyPath(Level(1).stem));
+}
+
+// Progress survives a restart: the second run's menu shows level 2 open,
+// and winning it unlocks level 3.
+TEST_F(LevelFlow, ProgressSurvivesARestart) {
+    json first = ToTile(1);
+    Append(first, PlayToWin(1));
+    json dump = Run(first, 60);
+    EXPECT_EQ(Pref(dump, "LevelActived"), 2);
+    EXPECT_EQ(dump["game"]["winShown"], true);
+
+    json toMenu = json::array({WaitFor("LobbyCanvas/Play", 15), Tap("LobbyCanvas/Play"), WaitFor(TilePath(2), 5)});
+    dump = Run(toMenu, 10);
+    EXPECT_EQ(dump["game"]["screen"], "MenuScene");
+    EXPECT_EQ(UITextOf(dump, "MenuCanvas/Progress/Count"), "2/" + std::to_string(count()));
+
+    json second = ToTile(2);
+    Append(second, PlayToWin(2));
+    second.push_back(Tap("WinScreen/Card/Home"));
+    second.push_back({{"do", "wait"}, {"seconds", 0.5}});
+    dump = Run(second, 90);
+    EXPECT_EQ(Pref(dump, "LevelActived"), 3);
+    EXPECT_EQ(dump["game"]["screen"], "MenuScene");
+    EXPECT_EQ(UITextOf(dump, "MenuCanvas/Progress/Count"), "3/" + std::to_string(count()));
+    EXPECT_EQ(dump["services"]["levelStatus"], json::array({Report(3, "Start"), Report(3, "Win")}));
+}
+
+// --level N --autoplay opens level N as its tile would and plays its
+// solution to the win screen; progress is pre-seeded with every level open.
+TEST_F(LevelFlow, AutoplayWinsEveryLevel) {
+    for (int n = 1; n <= count(); ++n) {
+        SCOPED_TRACE("level " + std::to_string(n) + " (" + Level(n).stem + ")");
+        fs::remove_all(dir_ / "data");
+        fs::create_directories(dir_ / "data");
+        ASSERT_TRUE(eng::PrefsStore::Open((dir_ / "data").string()));
+        eng::Prefs::SetInt("LevelActived", count());
+        eng::Prefs::SetInt("CurrentLevel", 1);  // present, so opening level n stores n
+        eng::Prefs::Save();
+        eng::PrefsStore::Close();
+
+        const json dump = Run(json::array(), 60, {"--level", std::to_string(n), "--autoplay"});
+        EXPECT_EQ(dump["game"]["winShown"], true);
+        EXPECT_EQ(dump["game"]["level"], n);
+        EXPECT_EQ(dump["game"]["levelObject"], CopyPath(Level(n).stem));
+        EXPECT_EQ(dump["services"]["levelStatus"], json::array({Report(n + 1, "Start"), Report(n + 1, "Win")}));
+        EXPECT_EQ(Pref(dump, "LevelActived"), count());
+        EXPECT_EQ(Pref(dump, "CurrentLevel"), n);
+    }
+}
+
+// Each template's root is named after its file, which is how --autoplay
+// finds the solution from the level copy.
+TEST_F(LevelFlow, TemplateRootsAreNamedAfterTheirFiles) {
+    for (const CatalogueLevel& l : catalogue_) {
+        const json doc = json::parse(ReadFile(TemplateFile(l.stem)));
+        EXPECT_EQ(doc.at("objects").at(0).value("name", ""), l.stem) << TemplateFile(l.stem);
+    }
+}
+
+}  // namespace
