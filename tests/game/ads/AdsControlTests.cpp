@@ -19,6 +19,7 @@ struct InitCase {
     std::optional<std::string> idFA;    // IdFA of the document in force; nullopt = none
     std::string storedAfter;            // the pref after Init ("" = absent)
     bool logsTwo;                       // "2" is logged (a text was given)
+    friend void PrintTo(const InitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AdsControlInitTest : public AdsTest, public ::testing::WithParamInterface<InitCase> {};

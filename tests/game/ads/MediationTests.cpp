@@ -122,6 +122,7 @@ struct FloorCase {
     double revenue;
     std::string unit;  // "" = no AdMob load
     double value;
+    friend void PrintTo(const FloorCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MediationFloorTest : public AdsTest, public ::testing::WithParamInterface<FloorCase> {};
