@@ -103,7 +103,7 @@ Dump::Json Dump::Build(const eng::World& world) {
     // The times the game reads (single precision), in their shortest form.
     doc["time"] = FloatJson(static_cast<float>(clock.time));
     doc["realtime"] = FloatJson(static_cast<float>(clock.realtime));
-    doc["timeScale"] = FloatJson(clock.timeScale);
+    doc["timeScale"] = FloatJson(clock.effectiveTimeScale());  // what the game reads (0 under a time hold)
     doc["prefs"] = Prefs();
     doc["objects"] = Objects(world);
 

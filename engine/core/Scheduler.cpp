@@ -179,7 +179,7 @@ void RoutineScheduler::ResumeDue(const Clock& clock) {
             case WaitKind::None: due = true; break;
             case WaitKind::Child: due = false; break;  // resumed when the nested routine ends
             case WaitKind::Frame: due = clock.frameCount > p.until; break;
-            case WaitKind::GameTime: due = clock.timeScale > 0 && clock.time + detail::kDeadlineSlack >= p.until; break;
+            case WaitKind::GameTime: due = clock.effectiveTimeScale() > 0 && clock.time + detail::kDeadlineSlack >= p.until; break;
             case WaitKind::RealTime: due = clock.realtime + detail::kDeadlineSlack >= p.until; break;
             case WaitKind::Until:
             case WaitKind::While: {
@@ -253,7 +253,7 @@ bool InvokeScheduler::IsPending(const MonoBehaviour& target, std::string_view me
 }
 
 void InvokeScheduler::FireDue(const Clock& clock) {
-    if (clock.timeScale <= 0) return;  // game time stands still
+    if (clock.effectiveTimeScale() <= 0) return;  // game time stands still
     const uint64_t firstNew = nextSeq_;
     const double now = clock.time + detail::kDeadlineSlack;
     // Called methods may schedule and cancel: no iterator is held across a call.

@@ -20,8 +20,18 @@ float Time::unscaledTime() { return static_cast<float>(C().unscaledTime); }
 float Time::fixedTime() { return static_cast<float>(C().fixedTime); }
 float Time::realtimeSinceStartup() { return static_cast<float>(C().realtime); }
 double Time::realtimeAsDouble() { return C().realtime; }
-float Time::timeScale() { return C().timeScale; }
-void Time::setTimeScale(float s) { C().timeScale = std::max(s, 0.f); }
+float Time::timeScale() { return C().effectiveTimeScale(); }
+// NaN fails the comparison and becomes 0, like a negative scale.
+void Time::setTimeScale(float s) { C().timeScale = s > 0.f ? s : 0.f; }
+float Time::ownTimeScale() { return C().timeScale; }
+int Time::AddHold() {
+    Clock& c = C();
+    const int id = c.nextHoldId++;
+    c.holds.push_back(id);
+    return id;
+}
+void Time::RemoveHold(int id) { std::erase(C().holds, id); }
+int Time::holdCount() { return static_cast<int>(C().holds.size()); }
 float Time::maximumDeltaTime() { return C().maximumDeltaTime; }
 void Time::setMaximumDeltaTime(float s) { C().maximumDeltaTime = std::max(s, 0.0001f); }
 int Time::frameCount() { return C().frameCount; }

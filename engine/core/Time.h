@@ -1,10 +1,17 @@
-// The clock of the current world. Game time is scaled by timeScale; real
-// time is not. The frame's delta is capped at maximumDeltaTime. Inside the
+// The clock of the current world. Game time is scaled by the effective time
+// scale; real time is not.
+//
+// Time holds: the effective scale is 0 while any hold is on, else the game's
+// own scale. Something that must stop game time for a while (a full-screen ad)
+// takes a hold and releases it, and never touches the game's own value, so a
+// game that paused itself (own scale 0) stays paused when the hold ends, and
+// a game that sets its own scale during the hold gets that value afterwards. The frame's delta is capped at maximumDeltaTime. Inside the
 // fixed steps (FixedUpdate, physics, contact messages) deltaTime is the fixed
 // step and time is the fixed-step time.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace eng {
 
@@ -17,12 +24,17 @@ struct Clock {
     float deltaTime = 0;
     float frameDeltaTime = 0;  // the frame's scaled delta, kept while deltaTime shows the fixed step
     float unscaledDeltaTime = 0;
-    float timeScale = 1;
+    float timeScale = 1;       // the game's own scale (Time::setTimeScale); holds do not change it
+    std::vector<int> holds;    // ids of the time holds on, in the order taken
+    int nextHoldId = 1;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.f / 3.f;
     double fixedAccumulator = 0;
     int frameCount = 0;
     bool inFixedTimeStep = false;
+
+    // What game time advances by: 0 while a hold is on, else timeScale.
+    float effectiveTimeScale() const { return holds.empty() ? timeScale : 0.f; }
 };
 
 struct Time {
@@ -36,8 +48,18 @@ struct Time {
     static float fixedTime();
     static float realtimeSinceStartup();
     static double realtimeAsDouble();
+    // The effective scale: 0 while any time hold is on, else ownTimeScale().
     static float timeScale();
-    static void setTimeScale(float s);  // clamped to >= 0
+    // Sets the game's own scale (clamped to >= 0); while a hold is on it takes
+    // effect when the last hold is released.
+    static void setTimeScale(float s);
+    static float ownTimeScale();
+    // Stops game time until RemoveHold(id); holds nest (time runs again when
+    // every hold is released). Ids are > 0 and never reused within a world.
+    static int AddHold();
+    // Releases a hold; an unknown or already released id does nothing.
+    static void RemoveHold(int id);
+    static int holdCount();
     static float maximumDeltaTime();
     static void setMaximumDeltaTime(float s);
     static int frameCount();

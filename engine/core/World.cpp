@@ -447,7 +447,7 @@ void World::Tick(double realDeltaSeconds) {
     const double udt = std::min<double>(realDeltaSeconds, c.maximumDeltaTime);
     c.unscaledDeltaTime = static_cast<float>(udt);
     c.unscaledTime += udt;
-    const double dt = udt * c.timeScale;
+    const double dt = udt * c.effectiveTimeScale();
     c.deltaTime = static_cast<float>(dt);
     c.frameDeltaTime = c.deltaTime;
     c.time += dt;

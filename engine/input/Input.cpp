@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+
+#include "engine/core/Log.h"
 
 namespace eng {
 
@@ -40,6 +43,13 @@ struct InputSystem::State {
     Vec3 mousePos;
     bool mouseDown = false, mouseHeld = false, mouseUp = false;
     bool back = false, backPending = false;
+
+    struct CaptureEntry {
+        int id;
+        std::shared_ptr<const Capture> fn;
+    };
+    std::vector<CaptureEntry> captures;  // in the order added
+    int nextCaptureId = 1;
 
     Finger* find(int id) {
         for (auto& f : fingers)
@@ -169,18 +179,57 @@ InputSystem& InputSystem::instance() {
     return system;
 }
 
+bool InputSystem::Offer(const RawPointerEvent& ev) {
+    if (state_->captures.empty()) return false;
+    // A snapshot: captures may add or remove captures while they run. One
+    // removed during this offer is skipped.
+    const std::vector<State::CaptureEntry> list = state_->captures;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const auto& live = state_->captures;
+        if (std::none_of(live.begin(), live.end(), [&](const State::CaptureEntry& e) { return e.id == it->id; })) continue;
+        try {
+            if ((*it->fn)(ev)) return true;
+        } catch (...) {
+            Debug::LogError("Exception in an input capture: " + CurrentExceptionText());
+        }
+    }
+    return false;
+}
+
 void InputSystem::FingerDown(int fingerId, Vec2 screenPos) {
+    if (Offer({RawPointerKind::Down, fingerId, screenPos})) return;
     state_->events.push_back({EventKind::Down, fingerId, screenPos});
 }
 void InputSystem::FingerMove(int fingerId, Vec2 screenPos) {
+    if (Offer({RawPointerKind::Move, fingerId, screenPos})) return;
     state_->events.push_back({EventKind::Move, fingerId, screenPos});
 }
 void InputSystem::FingerUp(int fingerId, Vec2 screenPos) {
+    if (Offer({RawPointerKind::Up, fingerId, screenPos})) return;
     state_->events.push_back({EventKind::Up, fingerId, screenPos});
 }
-void InputSystem::FingerCancel(int fingerId) { state_->events.push_back({EventKind::Cancel, fingerId, {}}); }
+void InputSystem::FingerCancel(int fingerId) {
+    if (Offer({RawPointerKind::Cancel, fingerId, {}})) return;
+    state_->events.push_back({EventKind::Cancel, fingerId, {}});
+}
 void InputSystem::CancelAll() { state_->events.push_back({EventKind::CancelAll, 0, {}}); }
-void InputSystem::PressBack() { state_->backPending = true; }
+void InputSystem::PressBack() {
+    if (Offer({RawPointerKind::Back, 0, {}})) return;
+    state_->backPending = true;
+}
+
+int InputSystem::AddCapture(Capture fn) {
+    if (!fn) return 0;
+    const int id = state_->nextCaptureId++;
+    state_->captures.push_back({id, std::make_shared<const Capture>(std::move(fn))});
+    return id;
+}
+
+void InputSystem::RemoveCapture(int id) {
+    std::erase_if(state_->captures, [&](const State::CaptureEntry& e) { return e.id == id; });
+}
+
+int InputSystem::captureCount() const { return static_cast<int>(state_->captures.size()); }
 
 void InputSystem::Sample(float deltaTime) {
     State& s = *state_;
@@ -198,7 +247,9 @@ void InputSystem::Sample(float deltaTime) {
 }
 
 void InputSystem::Reset() {
+    const int nextCapture = state_->nextCaptureId;
     *state_ = State{};  // in place: references from Input::touches() stay valid
+    state_->nextCaptureId = nextCapture;  // an old id never removes a new capture
     screenW_ = 1080;
     screenH_ = 1920;
 }

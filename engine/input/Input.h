@@ -10,6 +10,7 @@
 //  - index 0 is the oldest finger still down.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,9 +49,28 @@ struct Screen {
     static float dpi();
 };
 
+// A raw event as it enters the InputSystem, before any touch is built from it.
+enum class RawPointerKind { Down, Move, Up, Cancel, Back };
+struct RawPointerEvent {
+    RawPointerKind kind = RawPointerKind::Down;
+    int fingerId = 0;   // 0 for Back
+    Vec2 position;      // logical screen pixels; (0, 0) for Cancel and Back
+};
+
 // Raw events from a platform source or a script; thread: main.
+//
+// Captures: something drawn over the whole game (a full-screen test ad, a
+// modal dialog) takes events before the game sees them. FingerDown, FingerMove,
+// FingerUp, FingerCancel and PressBack offer each event to the captures first,
+// the most recently added first; when one returns true the event is dropped
+// and neither the touches, the UI nor the back press see it. CancelAll is not
+// offered: a capture calls it when it comes up, so fingers the game already
+// holds end as Canceled. A capture may add or remove captures (itself too)
+// and send events while it runs; those go through the captures again.
 class InputSystem {
 public:
+    using Capture = std::function<bool(const RawPointerEvent&)>;
+
     static InputSystem& instance();
     void FingerDown(int fingerId, Vec2 screenPos);
     void FingerMove(int fingerId, Vec2 screenPos);
@@ -58,10 +78,17 @@ public:
     void FingerCancel(int fingerId);
     void CancelAll();
     void PressBack();
+
+    // Returns an id > 0 for RemoveCapture. An empty function is never added (0).
+    int AddCapture(Capture fn);
+    // Unknown ids (and 0) do nothing.
+    void RemoveCapture(int id);
+    int captureCount() const;
+
     // Builds this frame's touches from the events since the last call.
     void Sample(float deltaTime);
-    // Drops every finger, queued event and the back press; the screen goes
-    // back to the logical 1080 x 1920.
+    // Drops every finger, queued event, capture and the back press; the
+    // screen goes back to the logical 1080 x 1920.
     void Reset();
 
     void SetScreenSize(int w, int h);
@@ -70,7 +97,9 @@ public:
 
 private:
     friend struct Input;
-    struct State;  // fingers, queued events and the primary pointer (Input.cpp)
+    struct State;  // fingers, queued events, captures and the primary pointer (Input.cpp)
+    // True when a capture took the event.
+    bool Offer(const RawPointerEvent& ev);
     InputSystem();
     ~InputSystem();
     InputSystem(const InputSystem&) = delete;

@@ -191,7 +191,7 @@ TEST(GameScenes, ScreensDrawTheirKeyControls) {
         std::vector<Probe> probes;
     } screens[] = {
         {{"LobbyWorld", "LobbyCanvas"}, {{"Play pill is green", 380, 1290, +green}, {"Play pill's right end", 760, 1290, +green}}},
-        {{"GameplayOverlay", "WinScreen"}, {{"win card is white", 540, 1250, +white}, {"Next pill is green", 370, 940, +green}}},
+        {{"GameplayOverlay", "WinScreen"}, {{"win card is white", 220, 1250, +white}, {"Next pill is green", 370, 940, +green}}},
         {{"MenuObject", "MenuCanvas"}, {{"level 1 tile face", 300, 560, +lightFrame}}},
     };
     ScratchDir dir("shots");
