@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <concepts>
 #include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "game/ads/AdsControl.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/FirebaseEvent.h"
@@ -35,30 +35,6 @@ const char* SlotName(int s) {
 
 // 2, 4, 8, 16, 32, then 64 s for every further failure.
 float RetryDelay(int attempt) { return static_cast<float>(1 << std::clamp(attempt, 0, 6)); }
-
-// A full-screen ad's hold on the game clock. The engine keeps holds apart from
-// the game's own time scale (a pause screen stays paused after the ad); without
-// them the hold is the time scale itself, 0 while any hold is on.
-template <class T = eng::Time>
-int AddClockHold(int& fallbackHolds) {
-    if constexpr (requires {
-                      { T::AddHold() } -> std::convertible_to<int>;
-                  }) {
-        return T::AddHold();
-    } else {
-        if (fallbackHolds++ == 0) T::setTimeScale(0);
-        return 0;
-    }
-}
-
-template <class T = eng::Time>
-void RemoveClockHold(int id, int& fallbackHolds) {
-    if constexpr (requires { T::RemoveHold(id); }) {
-        T::RemoveHold(id);
-    } else {
-        if (fallbackHolds > 0 && --fallbackHolds == 0) T::setTimeScale(1);
-    }
-}
 
 // Drops floors that cannot be compared (non-finite Value) or loaded (empty Id),
 // then orders by Value; equal values keep their served order.
@@ -101,7 +77,9 @@ void AdmobVsMaxMediationManager::Awake() {}
 
 void AdmobVsMaxMediationManager::OnDestroy() {
     gate_.Revoke();
-    for (int s = 0; s < SlotCount; ++s) ReleaseAll(static_cast<Slot>(s));
+    // The clock is not left held by an ad stack that is gone.
+    if (eng::World::currentOrNull())
+        for (int s = 0; s < SlotCount; ++s) ReleaseAll(static_cast<Slot>(s));
 }
 
 // ---------------------------------------------------------------------------
@@ -547,7 +525,7 @@ void AdmobVsMaxMediationManager::ReleaseShow(Slot s) {
     SlotState& st = slots_[s];
     if (!st.claims.empty()) st.claims.pop_front();  // an unclaimed answer leaves the other formats' claims alone
     if (st.claims.empty() && st.hold) {
-        RemoveClockHold(*st.hold, fallbackHolds_);
+        eng::Time::RemoveHold(*st.hold);
         st.hold.reset();
     }
     SyncShowingFlag();
@@ -557,14 +535,15 @@ void AdmobVsMaxMediationManager::ReleaseAll(Slot s) {
     SlotState& st = slots_[s];
     st.claims.clear();
     if (st.hold) {
-        RemoveClockHold(*st.hold, fallbackHolds_);
+        eng::Time::RemoveHold(*st.hold);
         st.hold.reset();
     }
     SyncShowingFlag();
 }
 
 void AdmobVsMaxMediationManager::HoldClock(Slot s) {
-    if (!slots_[s].hold) slots_[s].hold = AddClockHold(fallbackHolds_);
+    // The game's own time scale stays apart: a pause screen under the ad is still there when it closes.
+    if (!slots_[s].hold) slots_[s].hold = eng::Time::AddHold();
 }
 
 eng::Routine AdmobVsMaxMediationManager::ShowWatchdog(Slot s, int claim) {

@@ -119,7 +119,6 @@ private:
     int faRequest_ = 0, rwRequest_ = 0;  // the AdMob load whose completion is awaited
     std::array<SlotState, SlotCount> slots_;
     int nextClaim_ = 1;
-    int fallbackHolds_ = 0;
     svc::CallbackGate gate_;
 };
 

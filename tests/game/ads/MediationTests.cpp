@@ -377,24 +377,16 @@ TEST_F(MediationTest, ShowAdRWChecksTheAdmobAd) {
 // ---------------------------------------------------------------------------
 // The game's own time scale and the ads' hold on the clock.
 
-template <class T = eng::Time>
-constexpr bool EngineHasClockHolds() {
-    return requires { T::AddHold(); };
-}
-
 TEST_F(MediationTest, ClockHoldUnderThePauseScreen) {
     struct Case {
         const char* name;
         bool rewardBeforeHidden, rewardAfterHidden;
         float scaleAfter;
-        bool needsHolds;
     };
     // The reward action leaves the pause screen (time scale 1); without a reward the pause screen stays.
-    for (const Case& c : {Case{"reward before hidden", true, false, 1.f, false},
-                          Case{"reward after hidden", false, true, 1.f, false},
-                          Case{"closed early", false, false, 0.f, true}}) {
+    for (const Case& c : {Case{"reward before hidden", true, false, 1.f}, Case{"reward after hidden", false, true, 1.f},
+                          Case{"closed early", false, false, 0.f}}) {
         SCOPED_TRACE(c.name);
-        if (c.needsHolds && !EngineHasClockHolds()) continue;  // the engine keeps holds apart once they land
         TearDown();
         SetUp();
         StartAds();
@@ -407,9 +399,8 @@ TEST_F(MediationTest, ClockHoldUnderThePauseScreen) {
         if (c.rewardBeforeHidden) {
             max->rewarded.receivedReward(kRW, {}, {});
             Frames(1);
-            if (EngineHasClockHolds()) {
-                EXPECT_EQ(eng::Time::timeScale(), 0.f);  // still behind the ad
-            }
+            EXPECT_EQ(eng::Time::timeScale(), 0.f);  // still behind the ad
+            EXPECT_EQ(eng::Time::ownTimeScale(), 1.f);
         }
         max->rewarded.hidden(kRW, FakeMax::Info(kRW, "REWARDED", 0.01));
         Frames(1);
@@ -418,6 +409,7 @@ TEST_F(MediationTest, ClockHoldUnderThePauseScreen) {
             Frames(1);
         }
         EXPECT_EQ(eng::Time::timeScale(), c.scaleAfter);
+        EXPECT_EQ(eng::Time::holdCount(), 0);
     }
 }
 
