@@ -40,6 +40,8 @@ public:
     static AdsManager* instance;
 
     eng::Ref<eng::GameObject> rewardPrompt;  // the test prompt of a rewarded request
+    double lastTime = 0;  // game time of the last MAX interstitial close (the placement interval clock)
+    bool isNA = false;    // a native ad was clicked: the next app-open request is skipped
 
     void ShowInterstial(PositionAds position);
     void ShowRewardVideo(std::function<void()> done);
