@@ -8,7 +8,8 @@
 
 set(PP_LEVELS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/assets/levels)
 set(PP_THUMBS_DIR ${CMAKE_BINARY_DIR}/assets/thumbs)
-# The runs keep their preferences and logs inside the build tree.
+# The runs keep their preferences and logs inside the build tree, one folder
+# each, as the renders run in parallel.
 set(PP_THUMBS_DATA_DIR ${CMAKE_BINARY_DIR}/thumbs-run)
 
 file(GLOB PP_LEVEL_TEMPLATES CONFIGURE_DEPENDS ${PP_LEVELS_DIR}/*.json)
@@ -28,9 +29,9 @@ foreach(template ${PP_LEVEL_TEMPLATES})
   set(out ${PP_THUMBS_DIR}/${stem}.png)
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PP_THUMBS_DIR} ${PP_THUMBS_DATA_DIR}
-    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-            $<TARGET_FILE:pocket-puzzles> --headless --frames 2 --seed 1 --data-dir ${PP_THUMBS_DATA_DIR}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PP_THUMBS_DIR} ${PP_THUMBS_DATA_DIR}/${stem}
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2
+            $<TARGET_FILE:pocket-puzzles> --headless --frames 2 --seed 1 --data-dir ${PP_THUMBS_DATA_DIR}/${stem}
             --render-thumbnail levels/${stem}.json --out ${out}
     DEPENDS pocket-puzzles ${template} ${pp_thumb_atlases} ${PP_BAKED_SOUNDS}
     COMMENT "Rendering thumbnail thumbs/${stem}.png"
