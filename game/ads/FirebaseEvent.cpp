@@ -19,8 +19,12 @@ std::vector<FirebaseEvent::LevelReport>& Reports() {
 
 // Revenue is reported only once analytics is up, and only as a real amount.
 bool Reportable(const std::string& platform, double rev) {
-    const RemoteConfigController* rcc = RemoteConfigController::instance;
-    if (!rcc || !rcc->isFirebaseInitialized) return false;
+    if (FirebaseEvent::analyticsReady) {
+        if (!FirebaseEvent::analyticsReady()) return false;
+    } else {
+        const RemoteConfigController* rcc = RemoteConfigController::instance;
+        if (!rcc || !rcc->isFirebaseInitialized) return false;
+    }
     if (!std::isfinite(rev) || rev < 0) {
         eng::Debug::LogError("Ad revenue from '" + platform + "' is not a usable amount (" + std::to_string(rev) +
                              "); not reported");

@@ -2,6 +2,7 @@
 // impressions (analytics events plus the attribution revenue records).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ public:
                                        std::string network);
     // The MREC work's impression: "ad_impression" only (format "MREC"), then the same two attribution calls.
     static void LogEventMrecImpression(std::string platform, std::string unit, double rev, std::string network);
+
+    // Whether revenue may be reported now. Empty (the default): the second
+    // remote-configuration component exists and has initialised analytics.
+    // Tests put their own answer here.
+    static inline std::function<bool()> analyticsReady;
 
     // The level reports of this run, in order (read by the state dump and the tests).
     struct LevelReport {
