@@ -305,6 +305,12 @@ int Run(const RunOptions& o) {
                 }
                 running.push_back(&ext);
             }
+            // The ones already started undo their work while the world is still there.
+            if (!started)
+                for (auto it = running.rbegin(); it != running.rend(); ++it) {
+                    std::string error;
+                    if ((*it)->stop && !(*it)->stop(world, error)) ReportError(error);
+                }
         }
 
         if (started) {

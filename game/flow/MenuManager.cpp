@@ -1,5 +1,7 @@
 #include "game/flow/MenuManager.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <set>
 
@@ -114,6 +116,22 @@ ENG_REFLECT(MenuManager) {
             else if (!slots.insert(e.currentIndexLevel).second)
                 report(field + ".currentIndexLevel", eng::Format("slot {0} is given twice", e.currentIndexLevel));
         }
+
+        // Level copies are placed at the menu object's position and kept at their
+        // own scale under the play area: both must sit at the origin, unrotated, at scale 1.
+        const auto atOrigin = [&](const eng::Transform& t, const char* field, const char* what) {
+            const eng::Vec3 p = t.localPosition(), k = t.localScale();
+            const eng::Quat q = t.localRotation();
+            const bool origin = std::fabs(p.x) < 1e-4f && std::fabs(p.y) < 1e-4f && std::fabs(p.z) < 1e-4f;
+            const bool unrotated = std::fabs(std::fabs(q.w) - 1.f) < 1e-5f;
+            const bool unit = std::fabs(k.x - 1.f) < 1e-4f && std::fabs(k.y - 1.f) < 1e-4f && std::fabs(k.z - 1.f) < 1e-4f;
+            if (!origin || !unrotated || !unit)
+                report(field, std::string(what) + " '" + t.gameObject().path() +
+                                  "' must sit at the origin, unrotated, at scale 1 (level copies are placed by it)");
+        };
+        if (!m.scalerTransform) report("scalerTransform", "the play area that level copies go under is not set");
+        else atOrigin(*m.scalerTransform, "scalerTransform", "the play area");
+        if (m.attached()) atOrigin(m.transform(), "scalerTransform", "the menu object");
 
         for (int j = 0; j < buttons; ++j) {
             const std::string field = eng::Format("levelButtons[{0}]", j);

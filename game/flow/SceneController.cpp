@@ -109,7 +109,7 @@ ENG_REFLECT(SceneController) {
     r.field("scenes", &SceneController::scenes);
     r.field("effect", &SceneController::effect);
     r.readonly("currentScreen", &SceneController::currentScreen);
-    r.method("LoadScene", &SceneController::LoadScene);
+    r.method("LoadScene", static_cast<void (SceneController::*)(std::string)>(&SceneController::LoadScene));
     r.method("LoadSceneAt", &SceneController::LoadSceneAt);
     r.method("UnLoadScene", &SceneController::UnLoadScene);
     r.method("LoadLobbyScene", &SceneController::LoadLobbyScene);
@@ -143,12 +143,18 @@ void SceneController::LoadScene(std::string name) {
     }
 }
 
+std::optional<SceneController::NameScene> SceneController::GetEnumValueByIndex(int index) {
+    if (index < 0 || index >= kScreenCount) return std::nullopt;
+    return static_cast<NameScene>(index);
+}
+
 void SceneController::LoadSceneAt(int index) {
-    if (index < 0 || index >= kScreenCount) {
+    const auto screen = GetEnumValueByIndex(index);
+    if (!screen) {
         eng::Debug::LogError("Index Out Of Range Exception.");
         return;
     }
-    LoadScene(ScreenName(index));
+    LoadScene(ScreenName(static_cast<int>(*screen)));
 }
 
 void SceneController::UnLoadScene(std::string name) {

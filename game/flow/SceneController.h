@@ -2,6 +2,7 @@
 // event menu); one is shown at a time.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,10 @@ public:
     eng::Ref<eng::GameObject> effect;  // the menu's sparkles
 
     void LoadScene(std::string name);
+    void LoadScene(int index) { LoadSceneAt(index); }
     void LoadSceneAt(int index);  // the index form (scene data and bindings call it by this name)
+    // The screen at a position of NameScene; nullopt outside 0..3.
+    static std::optional<NameScene> GetEnumValueByIndex(int index);
     void UnLoadScene(std::string name);
     void LoadLobbyScene();
     void LoadHome();

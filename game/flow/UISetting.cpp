@@ -13,7 +13,7 @@ ENG_REFLECT(UISetting) {
     r.field("offSprite", &UISetting::offSprite);
     r.field("soundButton", &UISetting::soundButton);
     r.field("musicButton", &UISetting::musicButton);
-    r.field("vibrationButton", &UISetting::vibrationButton);
+    r.field("vibButton", &UISetting::vibButton);
     r.method("ExitUISetting", &UISetting::ExitUISetting);
     r.method("ToggleSound", &UISetting::ToggleSound);
     r.method("ToggleMusic", &UISetting::ToggleMusic);
@@ -24,7 +24,7 @@ ENG_REFLECT(UISetting) {
         if (!s.onSprite) report("onSprite", "not set");
         if (!s.offSprite) report("offSprite", "not set");
         const struct { const char* name; const eng::Ref<eng::Button>& button; } buttons[] = {
-            {"soundButton", s.soundButton}, {"musicButton", s.musicButton}, {"vibrationButton", s.vibrationButton}};
+            {"soundButton", s.soundButton}, {"musicButton", s.musicButton}, {"vibButton", s.vibButton}};
         for (const auto& b : buttons) {
             if (!b.button) report(b.name, "not set");
             else if (!screens::ButtonImage(b.button.get())) report(b.name, "has no Image to show its state on");
@@ -36,7 +36,7 @@ ENG_REFLECT(UISetting) {
 void UISetting::OnEnable() {
     screens::ShowSprite(soundButton.get(), screens::SfxMuted() ? offSprite : onSprite);
     screens::ShowSprite(musicButton.get(), screens::MusicMuted() ? offSprite : onSprite);
-    screens::ShowSprite(vibrationButton.get(), screens::VibrationOn() ? onSprite : offSprite);
+    screens::ShowSprite(vibButton.get(), screens::VibrationOn() ? onSprite : offSprite);
 }
 
 void UISetting::ExitUISetting() {
@@ -58,7 +58,7 @@ void UISetting::ToggleMusic() {
 }
 
 void UISetting::ToggleVibration() {
-    SwapSprite(vibrationButton.get());
+    SwapSprite(vibButton.get());
     if (auto* vc = VibrateController::Singleton) vc->ToggleVibration();
     screens::RequestInterstitial(AdsManager::PositionAds::uisetting_vibration);
 }

@@ -17,7 +17,7 @@ public:
     std::shared_ptr<eng::Sprite> onSprite, offSprite;
     eng::Ref<eng::Button> soundButton;
     eng::Ref<eng::Button> musicButton;
-    eng::Ref<eng::Button> vibrationButton;
+    eng::Ref<eng::Button> vibButton;
 
     void ExitUISetting();
     void ToggleSound();

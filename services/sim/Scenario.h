@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/DateTime.h"
+
 namespace svc::sim {
 
 // A revenue value as written: a number, a list used in turn, a {min,max}
@@ -95,6 +97,11 @@ struct FetchSpec {
     std::string outcome = "success";
     int latencyMs = 1500;
     double throttleSeconds = 3600;
+    // The {task, info} form for odd pairs (both set, outcome ""):
+    // task "completed" | "faulted" | "cancelled";
+    // info "success" | "error" | "throttled" | "pending" | "unchanged".
+    std::string task;
+    std::string info;
 };
 
 struct RemoteConfigSpec {
@@ -138,5 +145,11 @@ struct Scenario {
     // The built-in scenario a player gets (assets/services/default.json).
     static std::optional<Scenario> Default(std::string& error);
 };
+
+// "2024-03-03T07:30:00" (optionally with ".mmm"); nullopt when malformed or out of range.
+std::optional<eng::LocalDateTime> ParseLocalDateTime(std::string_view text);
+// One fetch entry as written in the scenario or a timeline `rc.enqueue_fetch`
+// command; `path` names it in the error.
+std::optional<FetchSpec> ParseFetchSpec(const nlohmann::json& j, const std::string& path, std::string& error);
 
 }  // namespace svc::sim

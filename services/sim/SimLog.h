@@ -4,6 +4,7 @@
 // are also kept in memory for tests.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,7 +23,19 @@ public:
 
     // Stamps seq, frame, t_game, t_real, time_scale (main thread values,
     // passed in by the caller when off the main thread) and appends the line.
-    void Write(File f, nlohmann::json record);
+    // On the main thread the stamp is read from the current world; off it the
+    // stamp of the last CaptureStamp() is used (the hub captures one before
+    // it hands work to a worker). Records without "thread" get "main" or
+    // "worker". A record that already carries "frame" keeps its own stamp.
+    // Returns the record's seq. Safe from any thread.
+    int64_t Write(File f, nlohmann::json record);
+
+    // Main thread: remembers the current frame's stamp for worker records.
+    void CaptureStamp();
+    // The thread the log was made on counts as the main thread.
+    bool onMainThread() const;
+    // Where the files are ("" : memory only, also when the folder is unusable).
+    const std::string& dir() const;
 
     // Records of one file whose "svc" and "op" match (empty: any).
     std::vector<nlohmann::json> Records(File f, const std::string& svc = "", const std::string& op = "") const;

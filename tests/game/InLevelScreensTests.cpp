@@ -135,7 +135,7 @@ public:  // the case tables' lambdas reach in
         settings->onSprite = on, settings->offSprite = off;
         settings->soundButton = ToggleButton(settingsGo, "Sound");
         settings->musicButton = ToggleButton(settingsGo, "Music");
-        settings->vibrationButton = ToggleButton(settingsGo, "Vibration");
+        settings->vibButton = ToggleButton(settingsGo, "Vibration");
 
         GameObject* winGo = w.CreateGameObject("WinScreen", nullptr, &RectTransform::StaticType());
         winGo->SetActive(false);
@@ -391,7 +391,7 @@ TEST_F(InLevelScreens, TogglesShowTheStateWhenShown) {
         settings->gameObject().SetActive(true);
         EXPECT_EQ(Shown(settings->soundButton), c.sfxMuted ? off : on);
         EXPECT_EQ(Shown(settings->musicButton), c.musicMuted ? off : on);
-        EXPECT_EQ(Shown(settings->vibrationButton), c.vibration ? on : off);
+        EXPECT_EQ(Shown(settings->vibButton), c.vibration ? on : off);
         settings->gameObject().SetActive(false);
     }
 }
@@ -422,7 +422,7 @@ TEST_F(InLevelScreens, TogglePressFlipsTheSpriteAndTheState) {
         {"uisetting_music", [](InLevelScreens& t) { t.settings->ToggleMusic(); }, [](InLevelScreens& t) { return t.settings->musicButton.get(); },
          settingsOn, settingsOff, musicOn},
         {"uisetting_vibration", [](InLevelScreens& t) { t.settings->ToggleVibration(); },
-         [](InLevelScreens& t) { return t.settings->vibrationButton.get(); }, settingsOn, settingsOff, vibOn},
+         [](InLevelScreens& t) { return t.settings->vibButton.get(); }, settingsOn, settingsOff, vibOn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.placement);
@@ -471,7 +471,7 @@ TEST(InLevelScreenChecks, ScreensNeedTheirButtonsAndSprites) {
     const Case cases[] = {
         {R"({"type": "UIWinState"})", "menuObject"},
         {R"({"type": "UISetting", "fields": {"menuCanvas": {"ref": "me"},
-            "soundButton": {"ref": "plain"}, "musicButton": {"ref": "b"}, "vibrationButton": {"ref": "b"}}})", "soundButton"},
+            "soundButton": {"ref": "plain"}, "musicButton": {"ref": "b"}, "vibButton": {"ref": "b"}}})", "soundButton"},
         {R"({"type": "UIPauseGame", "fields": {"UIGamePlay": {"ref": "me"}, "soundButton": {"ref": "b"},
             "musicButton": {"ref": "b"}, "vibButton": {"ref": "b"}}})", "onSoundSprite"},
     };

@@ -328,7 +328,9 @@ constexpr const char* kMenuScene = R"({"objects": [
     "fields": {"UIWinState": {"ref": "win"}, "UIPauseGame": {"ref": "pause"}}}]},
   {"name": "WinScreen", "id": "win", "active": false, "components": [{"type": "UIWinState"}]},
   {"name": "PauseScreen", "id": "pause", "active": false, "components": [{"type": "UIPauseGame"}]},
+  {"name": "PlayArea", "id": "playArea", "transform": {"position": [0, 0, 0]}},
   {"name": "MenuObject", "id": "menu", "active": false, "components": [{"type": "MenuManager", "id": "mm", "fields": {
+    "scalerTransform": {"ref": "playArea"},
     "levelButtons": [{"ref": "b1"}, {"ref": "b2"}, {"ref": "b3"}],
     "levelTemplates": [{"template": "levels/tiny_a.json"}, {"template": "levels/tiny_b.json"}],
     "spriteThumnailLevel": ["art/thumb.png", "art/thumb.png"],
@@ -416,6 +418,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "MenuManager.levelTemplates[1]: template 'tiny_active' must be inactive"},
         CheckCase{"WinScreenWithoutItsComponent", R"("active": false, "components": [{"type": "UIWinState"}])",
                   R"("active": false)", "GameManager.UIWinState: object 'WinScreen' has no UIWinState component"},
+        CheckCase{"PlayAreaOffTheOrigin", R"("transform": {"position": [0, 0, 0]})", R"("transform": {"position": [0, 1, 0]})",
+                  "MenuManager.scalerTransform: the play area 'PlayArea' must sit at the origin, unrotated, at scale 1"},
+        CheckCase{"PlayAreaNotSet", R"("scalerTransform": {"ref": "playArea"},)", "",
+                  "MenuManager.scalerTransform: the play area that level copies go under is not set"},
         CheckCase{"PauseScreenNotSet", R"("UIPauseGame": {"ref": "pause"})", R"("UIPauseGame": null)",
                   "GameManager.UIPauseGame: the pause screen is not set"}),
     [](const ::testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });

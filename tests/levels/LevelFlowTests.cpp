@@ -246,6 +246,22 @@ TEST_F(LevelFlow, ProgressSurvivesARestart) {
     EXPECT_EQ(dump["services"]["levelStatus"], json::array({Report(3, "Start"), Report(3, "Win")}));
 }
 
+// --level 1 on a fresh install: the menu and then the level open as Play and
+// the tile would (their reports and ad requests), and the dump says so.
+TEST_F(LevelFlow, LevelFlagOpensTheLevelAfterTheLobby) {
+    const json dump = Run(json::array(), 8, {"--level", "1"});
+    const json& game = dump["game"];
+    EXPECT_EQ(game["screen"], "");
+    EXPECT_EQ(game["level"], 1);
+    EXPECT_EQ(game["levelObject"], CopyPath(Level(1).stem));
+    EXPECT_EQ(game["winShown"], false);
+    EXPECT_EQ(game["pauseShown"], false);
+    EXPECT_EQ(dump["services"]["levelStatus"], json::array({Report(2, "Start")}));
+    json placements = json::array();
+    for (const json& a : dump["services"]["adRequests"]) placements.push_back(a["placement"]);
+    EXPECT_EQ(placements, json::array({"play_btn", "uimenu_thumail"}));
+}
+
 // --level N --autoplay opens level N as its tile would and plays its
 // solution to the win screen; progress is pre-seeded with every level open.
 TEST_F(LevelFlow, AutoplayWinsEveryLevel) {
