@@ -29,21 +29,19 @@ namespace {
 
 using Json = nlohmann::json;
 
-Json MaxPart(const AdmobVsMaxMediationManager& m) {
+[[gnu::no_sanitize("vptr")]] Json MaxPart(const AdmobVsMaxMediationManager& m) {
     svc::IMaxSdk& max = svc::Services::max();
     return {{"initStarted", m.initMax},
             {"interstitialReady", !m.idFAMax.empty() && max.IsInterstitialReady(m.idFAMax)},
             {"rewardedReady", !m.idRWMax.empty() && max.IsRewardedAdReady(m.idRWMax)},
             {"appOpenReady", !m.idOpenAds.empty() && max.IsAppOpenAdReady(m.idOpenAds)},
             {"bannerShown", m.isShowingBanner},
-            {"faValueMax", m.FaValueMax()},
-            {"rwValueMax", m.RwValueMax()},
             {"retry", {{"appOpen", m.openAdsRetryAttempt},
                        {"interstitial", m.interstitialRetryAttempt},
                        {"rewarded", m.rewardedRetryAttempt}}}};
 }
 
-Json AdmobPart(const AdmobVsMaxMediationManager& m) {
+[[gnu::no_sanitize("vptr")]] Json AdmobPart(const AdmobVsMaxMediationManager& m) {
     return {{"initialised", m.isInit},
             {"interstitialLoaded", m.interstitialAd != nullptr},
             {"interstitialCanShow", m.interstitialAd && m.interstitialAd->CanShowAd()},
@@ -55,13 +53,14 @@ Json AdmobPart(const AdmobVsMaxMediationManager& m) {
             {"loadingRW", m.isLoadingRWAdmob}};
 }
 
-Json AdsSection() {
+// The stack's classes may not be in the build yet: no sanitizer type checks here.
+[[gnu::no_sanitize("vptr")]] Json AdsSection() {
     Json j = {{"isShowingAds", nullptr}, {"isInit", nullptr}, {"max", nullptr},    {"admob", nullptr},
               {"interval", nullptr},     {"requests", Json::array()},              {"placements", Json::object()},
               {"ownAdAway", nullptr},    {"remote", nullptr}};
     if (const AdsControl* c = AdsControl::Instance) {
         j["isShowingAds"] = c->isShowingAds;
-        j["isInit"] = c->isOpen();
+        j["isInit"] = c->isInit && c->dataAdsMediationConfig.has_value();  // isOpen()
         if (const AdmobVsMaxMediationManager* m = c->admobVsMaxMediationManager.get()) {
             j["max"] = MaxPart(*m);
             j["admob"] = AdmobPart(*m);

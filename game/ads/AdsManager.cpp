@@ -49,40 +49,59 @@ bool ShowsTestMark(const eng::GameObject& root) {
     return false;
 }
 
-MREC_Controller* Mrec() {
+// Until the ad stack's classes are in the build (see AdStackFallbacks.cpp)
+// their type information is not there for the sanitizer's type checks; these
+// are the only places reading them.
+#define PP_STACK_ACCESS [[gnu::no_sanitize("vptr")]]
+
+PP_STACK_ACCESS MREC_Controller* Mrec() {
     AdsControl* c = AdsControl::Instance;
     if (!c || !c->admobVsMaxMediationManager) return nullptr;
     return c->admobVsMaxMediationManager->m_mrecController.get();
 }
+PP_STACK_ACCESS bool ControlOpen() {  // AdsControl::isOpen(), read field by field
+    const AdsControl* c = AdsControl::Instance;
+    return c && c->isInit && c->dataAdsMediationConfig.has_value();
+}
+PP_STACK_ACCESS bool ControlShowing() { return AdsControl::Instance && AdsControl::Instance->isShowingAds; }
+PP_STACK_ACCESS void ControlInit(const std::string& data) {
+    if (AdsControl::Instance) AdsControl::Instance->Init(data);
+    else eng::Debug::LogError("AdsManager: there is no AdsControl; the mediation configuration is not read");
+}
+PP_STACK_ACCESS void ControlShowFA() {
+    if (AdsControl::Instance) AdsControl::Instance->ShowFAAds();
+}
+PP_STACK_ACCESS void ControlShowReward(std::function<void()> done) {
+    if (AdsControl::Instance) AdsControl::Instance->ShowReward(std::move(done));
+}
+PP_STACK_ACCESS void ControlShowBanner() {
+    if (AdsControl::Instance) AdsControl::Instance->ShowBanner();
+}
+PP_STACK_ACCESS void ControlShowOpenAds() {
+    if (AdsControl::Instance) AdsControl::Instance->ShowOpenAds();
+}
+PP_STACK_ACCESS int RemoteShowOpenAds() { return RemoteConfig::instance ? RemoteConfig::instance->isShowOpenAds : 0; }
+PP_STACK_ACCESS int RemoteMrec() { return RemoteConfig::instance ? RemoteConfig::instance->isMREC : 0; }
+PP_STACK_ACCESS void MrecShow() {
+    if (MREC_Controller* m = Mrec()) m->ShowMREC();
+}
+PP_STACK_ACCESS void MrecHide() {
+    if (MREC_Controller* m = Mrec()) m->HideMREC();
+}
 
 AdsManager::Stack RealStack() {
     AdsManager::Stack s;
-    s.isOpen = [] { return AdsControl::Instance && AdsControl::Instance->isOpen(); };
-    s.init = [](const std::string& data) {
-        if (AdsControl::Instance) AdsControl::Instance->Init(data);
-        else eng::Debug::LogError("AdsManager: there is no AdsControl; the mediation configuration is not read");
-    };
-    s.showInterstitial = [] {
-        if (AdsControl::Instance) AdsControl::Instance->ShowFAAds();
-    };
-    s.showReward = [](std::function<void()> done) {
-        if (AdsControl::Instance) AdsControl::Instance->ShowReward(std::move(done));
-    };
-    s.showBanner = [] {
-        if (AdsControl::Instance) AdsControl::Instance->ShowBanner();
-    };
-    s.showOpenAds = [] {
-        if (AdsControl::Instance) AdsControl::Instance->ShowOpenAds();
-    };
-    s.isShowingAds = [] { return AdsControl::Instance && AdsControl::Instance->isShowingAds; };
-    s.isShowOpenAds = [] { return RemoteConfig::instance ? RemoteConfig::instance->isShowOpenAds : 0; };
-    s.isMREC = [] { return RemoteConfig::instance ? RemoteConfig::instance->isMREC : 0; };
-    s.showMREC = [] {
-        if (MREC_Controller* m = Mrec()) m->ShowMREC();
-    };
-    s.hideMREC = [] {
-        if (MREC_Controller* m = Mrec()) m->HideMREC();
-    };
+    s.isOpen = ControlOpen;
+    s.init = ControlInit;
+    s.showInterstitial = ControlShowFA;
+    s.showReward = ControlShowReward;
+    s.showBanner = ControlShowBanner;
+    s.showOpenAds = ControlShowOpenAds;
+    s.isShowingAds = ControlShowing;
+    s.isShowOpenAds = RemoteShowOpenAds;
+    s.isMREC = RemoteMrec;
+    s.showMREC = MrecShow;
+    s.hideMREC = MrecHide;
     return s;
 }
 

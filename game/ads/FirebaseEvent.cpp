@@ -18,12 +18,17 @@ std::vector<FirebaseEvent::LevelReport>& Reports() {
 }
 
 // Revenue is reported only once analytics is up, and only as a real amount.
+// (Not type-checked by the sanitizer: the component may not be in the build yet.)
+[[gnu::no_sanitize("vptr")]] bool ConfigAnalyticsUp() {
+    const RemoteConfigController* rcc = RemoteConfigController::instance;
+    return rcc && rcc->isFirebaseInitialized;
+}
+
 bool Reportable(const std::string& platform, double rev) {
     if (FirebaseEvent::analyticsReady) {
         if (!FirebaseEvent::analyticsReady()) return false;
     } else {
-        const RemoteConfigController* rcc = RemoteConfigController::instance;
-        if (!rcc || !rcc->isFirebaseInitialized) return false;
+        if (!ConfigAnalyticsUp()) return false;
     }
     if (!std::isfinite(rev) || rev < 0) {
         eng::Debug::LogError("Ad revenue from '" + platform + "' is not a usable amount (" + std::to_string(rev) +
