@@ -3,11 +3,15 @@
 // and shows whichever is ready (rewarded: the better price).
 #pragma once
 
+#include <array>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 #include "game/ads/DataAdsMediationConfig.h"
 #include "services/AdMob.h"
 #include "services/CallbackGate.h"
@@ -65,11 +69,56 @@ public:
     double FaValueMax() const { return faValueMax_; }
     double RwValueMax() const { return rwValueMax_; }
 
+    // Which full-screen ads hold the "an ad is showing" flag ("MAX interstitial", ...), oldest claim first.
+    std::vector<std::string> showOwners() const;
+    // A show call with no displayed / failed answer within this many real seconds gives its claim up.
+    static constexpr float kShowAnswerTimeout = 60;
+
     void Awake() override;
     void OnDestroy() override;
 
 private:
+    enum Slot { MaxAppOpen, MaxInter, MaxRewarded, AdmobInter, AdmobRewarded, SlotCount };
+    struct Claim {
+        int id = 0;
+        bool answered = false;
+    };
+    struct SlotState {
+        std::deque<Claim> claims;  // one per show call not yet closed or failed
+        std::optional<int> hold;   // this format's hold on the game clock
+    };
+
+    void OnMaxInitialized(const svc::SdkConfiguration& config);
+    void SetUpAppOpen();
+    void SetUpInterstitial();
+    void SetUpRewarded();
+    void SetUpBanner();
+
+    void ClaimShow(Slot s);
+    void AnswerShow(Slot s);
+    void ReleaseShow(Slot s);
+    void ReleaseAll(Slot s);
+    void HoldClock(Slot s);
+    bool showingAds() const;
+    void SyncShowingFlag();
+    eng::Routine ShowWatchdog(Slot s, int claim);
+
+    void OnAdmobInterstitialLoaded(int request, std::shared_ptr<svc::IInterstitialAd> ad,
+                                   std::optional<svc::LoadAdError> error);
+    void OnAdmobRewardedLoaded(int request, std::shared_ptr<svc::IRewardedAd> ad, std::optional<svc::LoadAdError> error);
+    eng::Routine CalLoadInter();
+    eng::Routine CalLoadRW();
+    void ShowMaxRewarded();
+    void ShowAdmobRewarded();
+    void ShowNAFull();
+    void ReportMax(const svc::AdInfo& info);
+    void ReportAdmob(const svc::AdValue& value);
+
     double faValueMax_ = 0, rwValueMax_ = 0;
+    bool maxInitialised_ = false;
+    int faRequest_ = 0, rwRequest_ = 0;  // the AdMob load whose completion is awaited
+    std::array<SlotState, SlotCount> slots_;
+    int nextClaim_ = 1;
     svc::CallbackGate gate_;
 };
 

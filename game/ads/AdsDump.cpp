@@ -29,19 +29,21 @@ namespace {
 
 using Json = nlohmann::json;
 
-[[gnu::no_sanitize("vptr")]] Json MaxPart(const AdmobVsMaxMediationManager& m) {
+Json MaxPart(const AdmobVsMaxMediationManager& m) {
     svc::IMaxSdk& max = svc::Services::max();
     return {{"initStarted", m.initMax},
             {"interstitialReady", !m.idFAMax.empty() && max.IsInterstitialReady(m.idFAMax)},
             {"rewardedReady", !m.idRWMax.empty() && max.IsRewardedAdReady(m.idRWMax)},
             {"appOpenReady", !m.idOpenAds.empty() && max.IsAppOpenAdReady(m.idOpenAds)},
             {"bannerShown", m.isShowingBanner},
+            {"faValueMax", m.FaValueMax()},
+            {"rwValueMax", m.RwValueMax()},
             {"retry", {{"appOpen", m.openAdsRetryAttempt},
                        {"interstitial", m.interstitialRetryAttempt},
                        {"rewarded", m.rewardedRetryAttempt}}}};
 }
 
-[[gnu::no_sanitize("vptr")]] Json AdmobPart(const AdmobVsMaxMediationManager& m) {
+Json AdmobPart(const AdmobVsMaxMediationManager& m) {
     return {{"initialised", m.isInit},
             {"interstitialLoaded", m.interstitialAd != nullptr},
             {"interstitialCanShow", m.interstitialAd && m.interstitialAd->CanShowAd()},
@@ -53,14 +55,14 @@ using Json = nlohmann::json;
             {"loadingRW", m.isLoadingRWAdmob}};
 }
 
-// The stack's classes may not be in the build yet: no sanitizer type checks here.
-[[gnu::no_sanitize("vptr")]] Json AdsSection() {
+Json AdsSection() {
     Json j = {{"isShowingAds", nullptr}, {"isInit", nullptr}, {"max", nullptr},    {"admob", nullptr},
               {"interval", nullptr},     {"requests", Json::array()},              {"placements", Json::object()},
               {"ownAdAway", nullptr},    {"remote", nullptr}};
     if (const AdsControl* c = AdsControl::Instance) {
         j["isShowingAds"] = c->isShowingAds;
-        j["isInit"] = c->isInit && c->dataAdsMediationConfig.has_value();  // isOpen()
+        if (const AdmobVsMaxMediationManager* m = c->admobVsMaxMediationManager.get()) j["owners"] = m->showOwners();
+        j["isInit"] = c->isOpen();
         if (const AdmobVsMaxMediationManager* m = c->admobVsMaxMediationManager.get()) {
             j["max"] = MaxPart(*m);
             j["admob"] = AdmobPart(*m);

@@ -49,43 +49,35 @@ bool ShowsTestMark(const eng::GameObject& root) {
     return false;
 }
 
-// Until the ad stack's classes are in the build (see AdStackFallbacks.cpp)
-// their type information is not there for the sanitizer's type checks; these
-// are the only places reading them.
-#define PP_STACK_ACCESS [[gnu::no_sanitize("vptr")]]
-
-PP_STACK_ACCESS MREC_Controller* Mrec() {
+MREC_Controller* Mrec() {
     AdsControl* c = AdsControl::Instance;
     if (!c || !c->admobVsMaxMediationManager) return nullptr;
     return c->admobVsMaxMediationManager->m_mrecController.get();
 }
-PP_STACK_ACCESS bool ControlOpen() {  // AdsControl::isOpen(), read field by field
-    const AdsControl* c = AdsControl::Instance;
-    return c && c->isInit && c->dataAdsMediationConfig.has_value();
-}
-PP_STACK_ACCESS bool ControlShowing() { return AdsControl::Instance && AdsControl::Instance->isShowingAds; }
-PP_STACK_ACCESS void ControlInit(const std::string& data) {
+bool ControlOpen() { return AdsControl::Instance && AdsControl::Instance->isOpen(); }
+bool ControlShowing() { return AdsControl::Instance && AdsControl::Instance->isShowingAds; }
+void ControlInit(const std::string& data) {
     if (AdsControl::Instance) AdsControl::Instance->Init(data);
     else eng::Debug::LogError("AdsManager: there is no AdsControl; the mediation configuration is not read");
 }
-PP_STACK_ACCESS void ControlShowFA() {
+void ControlShowFA() {
     if (AdsControl::Instance) AdsControl::Instance->ShowFAAds();
 }
-PP_STACK_ACCESS void ControlShowReward(std::function<void()> done) {
+void ControlShowReward(std::function<void()> done) {
     if (AdsControl::Instance) AdsControl::Instance->ShowReward(std::move(done));
 }
-PP_STACK_ACCESS void ControlShowBanner() {
+void ControlShowBanner() {
     if (AdsControl::Instance) AdsControl::Instance->ShowBanner();
 }
-PP_STACK_ACCESS void ControlShowOpenAds() {
+void ControlShowOpenAds() {
     if (AdsControl::Instance) AdsControl::Instance->ShowOpenAds();
 }
-PP_STACK_ACCESS int RemoteShowOpenAds() { return RemoteConfig::instance ? RemoteConfig::instance->isShowOpenAds : 0; }
-PP_STACK_ACCESS int RemoteMrec() { return RemoteConfig::instance ? RemoteConfig::instance->isMREC : 0; }
-PP_STACK_ACCESS void MrecShow() {
+int RemoteShowOpenAds() { return RemoteConfig::instance ? RemoteConfig::instance->isShowOpenAds : 0; }
+int RemoteMrec() { return RemoteConfig::instance ? RemoteConfig::instance->isMREC : 0; }
+void MrecShow() {
     if (MREC_Controller* m = Mrec()) m->ShowMREC();
 }
-PP_STACK_ACCESS void MrecHide() {
+void MrecHide() {
     if (MREC_Controller* m = Mrec()) m->HideMREC();
 }
 

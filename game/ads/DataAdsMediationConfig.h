@@ -17,7 +17,7 @@ struct StructID {
 
 struct DataAdmobAutoFloor {
     ENG_RECORD(DataAdmobAutoFloor)
-    std::vector<std::string> ListManualID;
+    std::vector<StructID> ListManualID;
     std::string IdHi;
     std::string IdMe;
 };
@@ -27,7 +27,7 @@ struct DataAdsMediationConfig {
     std::string IdFA, IdRW, IdBN, IdMRec, IdOpenAds;
     int PosMRec = 0;
     DataAdmobAutoFloor DataAdmobAutoFloorFA, DataAdmobAutoFloorRW, DataAdmobAutoFloorBN;
-    std::vector<std::string> ListManualIDFA, ListManualIDRW, ListManualIDBN;
+    std::vector<StructID> ListManualIDFA, ListManualIDRW, ListManualIDBN;  // read, not used
     std::vector<StructID> ListIDAddValueFA, ListIDAddValueRW, ListIDAddValueBN;
     float TimeDelayLoad = 0;
     float ValueAdd = 0;

@@ -18,8 +18,7 @@ std::vector<FirebaseEvent::LevelReport>& Reports() {
 }
 
 // Revenue is reported only once analytics is up, and only as a real amount.
-// (Not type-checked by the sanitizer: the component may not be in the build yet.)
-[[gnu::no_sanitize("vptr")]] bool ConfigAnalyticsUp() {
+bool ConfigAnalyticsUp() {
     const RemoteConfigController* rcc = RemoteConfigController::instance;
     return rcc && rcc->isFirebaseInitialized;
 }

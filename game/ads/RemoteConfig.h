@@ -48,6 +48,10 @@ public:
     void OnDestroy() override;
 
 private:
+    void OnDependencies(svc::DependencyStatus status);
+    void ConvertLevels(const std::string& levels);
+    std::string dependencyStatusName() const;
+
     svc::CallbackGate gate_;
 };
 

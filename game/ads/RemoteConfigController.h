@@ -52,7 +52,13 @@ public:
     void OnDestroy() override;
 
 private:
-    std::string saga_;  // built-in placeholder document (never saved)
+    void OnDependencies(svc::DependencyStatus status);
+    void ConvertLevels(const std::string& levels);
+    void FetchDone();
+    std::string dependencyStatusName() const;
+
+    static std::string DefaultSaga();
+    std::string saga_ = DefaultSaga();  // built-in placeholder document (never saved)
     svc::CallbackGate gate_;
 };
 

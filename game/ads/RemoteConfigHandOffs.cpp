@@ -1,0 +1,50 @@
+#include "game/ads/RemoteConfigHandOffs.h"
+
+#include <utility>
+
+#include "game/ads/AdsStartup.h"
+#include "game/flow/MenuEventManager.h"
+#include "game/flow/MenuManager.h"
+#include "game/native/AdmobManager.h"
+#include "game/native/NativeFull.h"
+
+namespace pp {
+
+namespace {
+// The native-ads classes get their vtables with their own definitions
+// (AdmobManager.cpp, NativeFull.cpp, the native work); until those are in the
+// build the sanitizer's dynamic-type check has no type data to link against,
+// so these two calls go without it (see AdsStartup.cpp).
+[[gnu::no_sanitize("vptr")]] void InitNativeData() {
+    if (AdmobManager::instance) AdmobManager::instance->InitNativeData();
+}
+[[gnu::no_sanitize("vptr")]] void InitNativeFull(const std::string& config) {
+    if (NativeFull::instance) NativeFull::instance->InitData(config);
+}
+
+RemoteConfigHandOffs& Slot() {
+    static RemoteConfigHandOffs current = RemoteConfigHandOffs::Real();
+    return current;
+}
+}  // namespace
+
+RemoteConfigHandOffs RemoteConfigHandOffs::Real() {
+    RemoteConfigHandOffs h;
+    h.convertDataLevels = [](MenuManager& m, const std::string& levels) { m.ConvertDataLevels(levels); };
+    h.setIconAd = [](MenuEventManager& m) { m.SetIconAd(); };
+    h.startAdStack = [](const std::string& data, const std::string& adsConfig, int enableAdjust) {
+        StartAdStack(data, adsConfig, enableAdjust);
+    };
+    h.initNativeData = [] { InitNativeData(); };
+    h.initNativeFull = [](const std::string& config) { InitNativeFull(config); };
+    return h;
+}
+
+const RemoteConfigHandOffs& RemoteConfigHandOffs::Current() { return Slot(); }
+
+ScopedRemoteConfigHandOffs::ScopedRemoteConfigHandOffs(RemoteConfigHandOffs handOffs)
+    : previous_(std::exchange(Slot(), std::move(handOffs))) {}
+
+ScopedRemoteConfigHandOffs::~ScopedRemoteConfigHandOffs() { Slot() = std::move(previous_); }
+
+}  // namespace pp
