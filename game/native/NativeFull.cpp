@@ -1,5 +1,6 @@
-// Link seam: the entry points the ad stack calls, with no behaviour; the
-// native full-screen work replaces this file.
+// Entry points remote configuration and the ad stack call; filled in by the
+// native-ads work (the full-screen native ad and its configuration). No
+// behaviour yet: configEnabled() is false, so nothing asks it to show.
 #include "game/native/NativeFull.h"
 
 namespace pp {
@@ -8,7 +9,9 @@ NativeFull* NativeFull::instance = nullptr;
 
 ENG_REFLECT(NativeFull) {}
 
-void NativeFull::Awake() { instance = this; }
+void NativeFull::Awake() {
+    if (!instance) instance = this;
+}
 void NativeFull::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
