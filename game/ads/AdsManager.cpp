@@ -18,15 +18,13 @@
 #include "game/ads/RemoteConfig.h"
 #include "game/native/NativeFull.h"
 #include "services/Services.h"
+#include "game/ads/AdsStartup.h"
 
 namespace pp {
 
 AdsManager* AdsManager::instance = nullptr;
 
-// Remote configuration starts the ad stack through this entry point
-// (game/ads/AdsStartup.h of the configuration work).
-void StartAdStack(std::string data, std::string structAds, int enableAdjust);
-
+// Remote configuration starts the ad stack through this entry point.
 void StartAdStack(std::string data, std::string structAds, int enableAdjust) {
     if (AdsManager::instance) AdsManager::instance->StartInit(std::move(data), std::move(structAds), enableAdjust);
     else eng::Debug::LogError("StartAdStack: there is no AdsManager; the ad stack is not started");

@@ -11,14 +11,10 @@
 namespace pp {
 
 namespace {
-// The native-ads classes get their vtables with their own definitions
-// (AdmobManager.cpp, NativeFull.cpp, the native work); until those are in the
-// build the sanitizer's dynamic-type check has no type data to link against,
-// so these two calls go without it (see AdsStartup.cpp).
-[[gnu::no_sanitize("vptr")]] void InitNativeData() {
+void InitNativeData() {
     if (AdmobManager::instance) AdmobManager::instance->InitNativeData();
 }
-[[gnu::no_sanitize("vptr")]] void InitNativeFull(const std::string& config) {
+void InitNativeFull(const std::string& config) {
     if (NativeFull::instance) NativeFull::instance->InitData(config);
 }
 
