@@ -7,10 +7,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
-#include "engine/text/TextLabel.h"
-#include "engine/text/UIText.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "game/ads/AdmobVsMaxMediationManager.h"
 #include "game/ads/AdsControl.h"
 #include "game/ads/AdsJson.h"
@@ -31,21 +27,6 @@ void StartAdStack(std::string data, std::string structAds, int enableAdjust) {
 }
 
 namespace {
-
-bool CallsMethod(const eng::GameObject& root, const char* method) {
-    for (auto* b : root.GetComponentsInChildren<eng::Button>(true))
-        for (const auto& call : b->onClick.persistentCalls)
-            if (call.method == method) return true;
-    return false;
-}
-
-bool ShowsTestMark(const eng::GameObject& root) {
-    for (auto* t : root.GetComponentsInChildren<eng::UIText>(true))
-        if (t->text().find("TEST AD") != std::string::npos) return true;
-    for (auto* t : root.GetComponentsInChildren<eng::TextLabel>(true))
-        if (t->text().find("TEST AD") != std::string::npos) return true;
-    return false;
-}
 
 MREC_Controller* Mrec() {
     AdsControl* c = AdsControl::Instance;
@@ -99,27 +80,16 @@ AdsManager::Stack RealStack() {
 
 ENG_REFLECT(AdsManager) {
     r.field("adjustObj", &AdsManager::adjustObj);
-    r.field("rewardPrompt", &AdsManager::rewardPrompt);
     r.field("_appceptShowAds", &AdsManager::_appceptShowAds);
     r.field("isRemoveAds", &AdsManager::isRemoveAds);
     r.field("lastTime", &AdsManager::lastTime);
     r.field("isNA", &AdsManager::isNA);
-    r.method("AcceptReward", &AdsManager::AcceptReward);
-    r.method("DeclineReward", &AdsManager::DeclineReward);
     r.method("ShowInterstialAt", &AdsManager::ShowInterstialAt);
     r.method("ShowBanner", &AdsManager::ShowBanner);
     r.method("HideBanner", &AdsManager::HideBanner);
     r.validator([](const AdsManager& a, const auto& report) {
         if (a.adjustObj && a.adjustObj->activeSelf())
             report("adjustObj", "'" + a.adjustObj->path() + "' must be inactive: it starts attribution when enabled");
-        if (!a.rewardPrompt) return;  // no test prompt: rewarded requests wait for the ad stack
-        const eng::GameObject& p = *a.rewardPrompt;
-        if (p.activeSelf()) report("rewardPrompt", "'" + p.path() + "' must be inactive until a rewarded video is asked for");
-        if (auto* c = p.GetComponent<eng::Canvas>(); !c) report("rewardPrompt", "'" + p.path() + "' must carry a Canvas");
-        else if (c->sortingOrder < 100) report("rewardPrompt", "'" + p.path() + "' must draw above every screen (sortingOrder 100 or more)");
-        if (!ShowsTestMark(p)) report("rewardPrompt", "'" + p.path() + "' must show a \"TEST AD\" label");
-        if (!CallsMethod(p, "AcceptReward")) report("rewardPrompt", "'" + p.path() + "' needs a button calling AcceptReward");
-        if (!CallsMethod(p, "DeclineReward")) report("rewardPrompt", "'" + p.path() + "' needs a button calling DeclineReward");
     });
 }
 
@@ -142,7 +112,6 @@ void AdsManager::Awake() {
         return;
     }
     instance = this;
-    if (rewardPrompt) rewardPrompt->SetActive(false);
 }
 
 void AdsManager::OnDestroy() {
@@ -222,40 +191,9 @@ void AdsManager::ShowInterstialAt(int position) {
 
 void AdsManager::ShowRewardVideo(std::function<void()> done) {
     requests_.push_back({"rewarded", "", eng::Time::realtimeAsDouble(), false});
-    if (stack().isOpen()) {
-        if (pendingReward_) {  // the ad stack has the video now; the prompt's request is dropped
-            pendingReward_ = nullptr;
-            if (rewardPrompt) rewardPrompt->SetActive(false);
-        }
-        stack().showReward(std::move(done));
-        AskedFullscreen();
-        return;
-    }
-    if (pendingReward_) eng::Debug::Log("Ads: rewarded video requested; it replaces the pending request");
-    else eng::Debug::Log("Ads: rewarded video requested (no ad stack open: test prompt shown)");
-    pendingReward_ = std::move(done);
-    if (rewardPrompt) rewardPrompt->SetActive(true);
-    else eng::Debug::LogError("AdsManager: no ad stack and no rewardPrompt; the rewarded request waits for AcceptReward or DeclineReward");
-}
-
-void AdsManager::AcceptReward() {
-    if (rewardPrompt) rewardPrompt->SetActive(false);
-    if (!pendingReward_) {
-        eng::Debug::Log("Ads: no rewarded request to accept");
-        return;
-    }
-    // Taken out first: the reward may ask for another video.
-    std::function<void()> done = std::move(pendingReward_);
-    pendingReward_ = nullptr;
-    eng::Debug::Log("Ads: reward granted (test prompt accepted)");
-    done();
-}
-
-void AdsManager::DeclineReward() {
-    if (rewardPrompt) rewardPrompt->SetActive(false);
-    if (!pendingReward_) return;
-    pendingReward_ = nullptr;
-    eng::Debug::Log("Ads: rewarded video closed without a reward");
+    const bool open = stack().isOpen();
+    stack().showReward(std::move(done));
+    if (open) AskedFullscreen();
 }
 
 void AdsManager::ShowBanner() { stack().showBanner(); }

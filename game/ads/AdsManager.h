@@ -10,16 +10,9 @@
 // through stack(): by default AdsControl::Instance and RemoteConfig::instance,
 // doing nothing while they are absent. Tests put recorders in its place.
 //
-// Until the ad stack is open, a rewarded request shows `rewardPrompt`, a
-// clearly marked test ad the player answers (a second request replaces a
-// pending one: its callback is dropped). Once the stack is open, rewarded
-// videos come from it. The prompt, when set, must be:
-//  - an inactive object with a Canvas drawn above everything else
-//    (sortingOrder 100 or more), so it covers the screen it is shown over;
-//  - holding a label (UIText or TextLabel) whose text contains "TEST AD";
-//  - holding a Button whose onClick calls AcceptReward on this component
-//    (the reward is granted, the prompt hides) and one calling
-//    DeclineReward (the prompt hides, no reward).
+// Rewarded videos always go to the ad stack (AdsControl::ShowReward): the
+// done callback runs on the main thread once the reward is earned; the
+// control keeps the latest request even while nothing can show.
 //
 // The first instance is `instance`; a later one destroys its own object.
 #pragma once
@@ -51,7 +44,6 @@ public:
     // Inactive child carrying the AttributionStarter; activated by StartInit
     // when attribution is enabled.
     eng::Ref<eng::GameObject> adjustObj;
-    eng::Ref<eng::GameObject> rewardPrompt;  // the test prompt while no ad stack is open
     StructAdsConfig structAds;
     bool _appceptShowAds = true;
     bool isRemoveAds = false;
@@ -70,8 +62,6 @@ public:
     void HideBanner();
     void ShowMREC();
     void HideMREC();
-    void AcceptReward();
-    void DeclineReward();
 
     void LogEventScreen(const std::string& name);
     void LogEventFirebase(const std::string& name);
@@ -100,7 +90,6 @@ public:
         bool passed = false;    // interstitial: the placement allowed a show and it was asked of the ad stack
     };
     const std::vector<Request>& requests() const { return requests_; }
-    bool rewardPending() const { return static_cast<bool>(pendingReward_); }
     // A full-screen ad of ours was asked for and may have sent the app to the
     // background; the next return to the foreground shows no app-open ad.
     bool ownAdAway() const { return ownAdAway_; }
@@ -116,7 +105,6 @@ private:
     void CountDay();
     void AskedFullscreen();
 
-    std::function<void()> pendingReward_;
     std::vector<Request> requests_;
     bool ownAdAway_ = false;   // a show call of ours is out
     bool wentAway_ = false;    // ... and the app went to the background since

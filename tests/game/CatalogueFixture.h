@@ -33,6 +33,7 @@
 #include "game/flow/MenuManager.h"
 #include "game/flow/UIPauseGame.h"
 #include "game/flow/UIWinState.h"
+#include "tests/game/ads/SimAdStack.h"
 #include "tools/soundgen/AudioFile.h"
 
 namespace cattest {
@@ -154,10 +155,8 @@ protected:
     void BuildAds() {
         adsGo = w.CreateGameObject("Ads");
         adsGo->SetActive(false);
-        prompt = w.CreateGameObject("RewardPrompt", &adsGo->transform());
-        prompt->SetActive(false);
         ads = adsGo->AddComponent<pp::AdsManager>();
-        ads->rewardPrompt = prompt;
+        adStack = std::make_unique<pp::adstest::SimAdStack>(w, *adsGo);
         adsGo->SetActive(true);
     }
 
@@ -239,7 +238,6 @@ protected:
     eng::GameObject* winScreen = nullptr;
     eng::GameObject* pauseScreen = nullptr;
     eng::GameObject* adsGo = nullptr;
-    eng::GameObject* prompt = nullptr;
     pp::AdsManager* ads = nullptr;
     std::vector<eng::GameObject*> templates;
     std::vector<std::shared_ptr<eng::Sprite>> thumbs;
@@ -254,6 +252,7 @@ protected:
     std::vector<eng::Button*> buttons;
     pp::MenuManager* menu = nullptr;
     eng::GameObject* menuObject = nullptr;
+    std::unique_ptr<pp::adstest::SimAdStack> adStack;  // the ad stack over the stand-ins; goes before the world
 };
 
 }  // namespace cattest

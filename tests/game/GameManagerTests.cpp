@@ -193,16 +193,17 @@ TEST_F(GameManagerTest, SkipGrantedByTheRewardEndsTheLevelLikeAWin) {
     PlayLevel();
     Prefs::SetInt("CurrentLevel", 1);
 
-    // Declined: nothing changes.
+    adStack->Open(w);
+
+    // Closed before the reward: nothing changes.
     gm->SkipByRewardAds();
-    EXPECT_TRUE(ads->rewardPending());
-    ads->DeclineReward();
+    ASSERT_TRUE(adStack->CloseEarly(w)) << "the rewarded ad was not shown";
     Seconds(1);
     EXPECT_FALSE(gm->isCompleted);
     EXPECT_EQ(Reports(), "");
 
     gm->SkipByRewardAds();
-    ads->AcceptReward();
+    ASSERT_TRUE(adStack->Watch(w));
     EXPECT_TRUE(gm->isCompleted);
     EXPECT_EQ(Reports(), "Skip 2, Win 2");
     Seconds(0.7);
@@ -220,8 +221,9 @@ TEST_F(GameManagerTest, LeavingTheLevelCancelsASkippedWin) {
     WakeManagers();
     ShowMenu();
     PlayLevel();
+    adStack->Open(w);
     gm->SkipByRewardAds();
-    ads->AcceptReward();
+    ASSERT_TRUE(adStack->Watch(w));
     Seconds(0.3);
 
     // The pause screen's home and the win screen's buttons do this.

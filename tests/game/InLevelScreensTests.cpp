@@ -33,6 +33,7 @@
 #include "game/flow/UISetting.h"
 #include "game/flow/UIWinState.h"
 #include "game/flow/VibrateController.h"
+#include "tests/game/ads/SimAdStack.h"
 #include "tools/soundgen/AudioFile.h"
 
 using namespace eng;
@@ -58,6 +59,7 @@ std::shared_ptr<Sprite> Tile(const char*) { return Sprite::Create(std::make_shar
 class InLevelScreens : public ::testing::Test {
 public:  // the case tables' lambdas reach in
     void SetUp() override {
+        adStack.reset();
         wp.reset();  // a case table starts each case on a fresh game
         wp = std::make_unique<World>();
         World& w = *wp;
@@ -85,13 +87,11 @@ public:  // the case tables' lambdas reach in
         gm->music = Tone("audio/mus_main.wav");
         gm->audioClipWin = winClip;
 
-        // Ads with the reward prompt.
+        // Ads with the ad stack over the simulated services.
         GameObject* adsGo = w.CreateGameObject("Ads");
         adsGo->SetActive(false);
-        GameObject* prompt = w.CreateGameObject("RewardPrompt", &adsGo->transform());
-        prompt->SetActive(false);
         ads = adsGo->AddComponent<AdsManager>();
-        ads->rewardPrompt = prompt;
+        adStack = std::make_unique<pp::adstest::SimAdStack>(w, *adsGo);
 
         // Four screens; the level menu holds its world object and its canvas.
         const char* names[] = {"Loading", "Lobby", "Menu", "Event"};
@@ -180,6 +180,7 @@ public:  // the case tables' lambdas reach in
         Frames(1);
     }
     void TearDown() override {
+        adStack.reset();
         wp.reset();
         if (ownAudio) pp::AudioManager::Singleton = nullptr;
         if (ownGm) pp::GameManager::Singleton = nullptr;
@@ -228,6 +229,7 @@ public:  // the case tables' lambdas reach in
     }
 
     std::unique_ptr<World> wp;
+    std::unique_ptr<pp::adstest::SimAdStack> adStack;  // goes before the world
     std::shared_ptr<AudioClip> winClip, longSound;
     AudioSource* music = nullptr;
     AudioSource* sfx = nullptr;
@@ -358,10 +360,11 @@ TEST_F(InLevelScreens, LeavingTheLevelStopsAPendingSkipWin) {
         TearDown();
         SetUp();
         Prefs::SetInt("LevelActived", 1);
+        adStack->Open(*wp);
         ASSERT_NE(Play(1), nullptr);
         gm->PauseGame();
         gm->SkipByRewardAds();
-        ads->AcceptReward();  // resumes; the win would show 0.75 s later
+        ASSERT_TRUE(adStack->Watch(*wp));  // the reward resumes; the win would show 0.75 s after the ad
         ASSERT_EQ(Time::timeScale(), 1);
         Frames(10);
         c.leave(*this);

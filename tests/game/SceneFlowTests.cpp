@@ -29,6 +29,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LoadingScene.h"
 #include "game/flow/SceneController.h"
+#include "tests/game/ads/SimAdStack.h"
 #include "tools/soundgen/AudioFile.h"
 
 using namespace eng;
@@ -55,7 +56,7 @@ std::string Kinds(const std::vector<AdsManager::Request>& rs) {
     return out;
 }
 
-// The start scene in small: managers, the ad object with its prompt, and four
+// The start scene in small: managers, the ad object with its ad stack, and four
 // screen pairs whose scene-data names are wrong on purpose.
 class SceneFlowTest : public ::testing::Test {
 protected:
@@ -86,9 +87,8 @@ protected:
 
         GameObject* adsGo = w.CreateGameObject("Ads");
         adsGo->SetActive(false);
-        prompt = w.CreateGameObject("RewardPrompt", &adsGo->transform());
         ads = adsGo->AddComponent<AdsManager>();
-        ads->rewardPrompt = prompt;
+        adStack = std::make_unique<pp::adstest::SimAdStack>(w, *adsGo);
         adsGo->SetActive(true);
 
         const char* names[] = {"Loading", "Lobby", "Menu", "Event"};
@@ -134,7 +134,7 @@ protected:
     pp::AudioManager* audio = nullptr;
     pp::GameManager* gm = nullptr;
     AdsManager* ads = nullptr;
-    GameObject* prompt = nullptr;
+    std::unique_ptr<pp::adstest::SimAdStack> adStack;  // the ad stack over the stand-ins; goes before the world
     std::vector<pp::DataScene> screens;
     GameObject* effect = nullptr;
     GameObject* flowGo = nullptr;
@@ -228,23 +228,22 @@ TEST_F(SceneFlowTest, EventMenuCostsOneRewardedVideoForGood) {
     Wake();
     sc->LoadSceneAt(1);
 
-    sc->LoadEventScene("Halloween");  // first visit: the test prompt asks
-    EXPECT_TRUE(prompt->activeSelf());
-    EXPECT_TRUE(Shown(1));
-    ads->DeclineReward();
-    EXPECT_FALSE(prompt->activeSelf());
+    adStack->Open(w);
+
+    sc->LoadEventScene("Halloween");  // first visit: a rewarded video, closed before its reward
+    ASSERT_TRUE(adStack->CloseEarly(w)) << "no rewarded ad was shown";
     EXPECT_FALSE(Prefs::HasKey("ActiveHalloween"));
     EXPECT_TRUE(Shown(1));
 
     sc->LoadEventScene("Halloween");
     {
         LogCapture log;
-        ads->AcceptReward();
+        ASSERT_TRUE(adStack->Watch(w));
         EXPECT_TRUE(log.Contains("event button ads"));
     }
-    EXPECT_FALSE(prompt->activeSelf());
     EXPECT_EQ(Prefs::GetInt("ActiveHalloween"), 1);
     EXPECT_EQ(sc->currentScreen(), "EventScene");
+    Frames(30);  // the next rewarded ad loads
 
     // Later visits, also after the store is reopened, go straight in.
     PrefsStore::Close();
@@ -252,44 +251,39 @@ TEST_F(SceneFlowTest, EventMenuCostsOneRewardedVideoForGood) {
     sc->LoadLobbyScene();
     sc->LoadEventScene("Halloween");
     EXPECT_EQ(sc->currentScreen(), "EventScene");
-    EXPECT_FALSE(prompt->activeSelf());
+    Frames(10);
+    EXPECT_FALSE(adStack->adShowing());
     EXPECT_EQ(Kinds(ads->requests()), "rewarded rewarded back_btn");
 
     // Another event is locked on its own.
     sc->LoadLobbyScene();
     sc->LoadEventScene("Winter");
-    EXPECT_TRUE(prompt->activeSelf());
+    Frames(10);
+    EXPECT_TRUE(adStack->adShowing());
     EXPECT_TRUE(Shown(1));
     PrefsStore::Close();
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(SceneFlowTest, AdsRecordRequestsInOrderAndAnswerOnlyTheLatestReward) {
+TEST_F(SceneFlowTest, AdsRecordRequestsInOrderAndRewardOncePerWatchedVideo) {
     Wake();
-    int first = 0, second = 0;
+    adStack->Open(w);
+    int granted = 0;
     ads->ShowInterstial(AdsManager::PositionAds::uimenu_thumail);
-    ads->ShowRewardVideo([&] { ++first; });
-    {
-        LogCapture log;
-        ads->ShowRewardVideo([&] { ++second; });
-        EXPECT_TRUE(log.Contains("replaces the pending request"));
-    }
+    ads->ShowRewardVideo([&] { ++granted; });
     ads->ShowInterstial(AdsManager::PositionAds::uisetting_vibration);
-    EXPECT_EQ(Kinds(ads->requests()), "uimenu_thumail rewarded rewarded uisetting_vibration");
-    EXPECT_TRUE(ads->rewardPending());
+    EXPECT_EQ(Kinds(ads->requests()), "uimenu_thumail rewarded uisetting_vibration");
+    ASSERT_TRUE(adStack->Watch(w));
+    Frames(30);
+    EXPECT_EQ(granted, 1);
 
-    ads->AcceptReward();
-    ads->AcceptReward();  // nothing pending any more
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(second, 1);
-    EXPECT_FALSE(ads->rewardPending());
-
-    // A reward that asks for another video gets a fresh prompt.
-    ads->ShowRewardVideo([&] { ads->ShowRewardVideo([&] { ++first; }); });
-    ads->AcceptReward();
-    EXPECT_TRUE(prompt->activeSelf());
-    ads->AcceptReward();
-    EXPECT_EQ(first, 1);
+    // The next video grants the next request only.
+    int later = 0;
+    ads->ShowRewardVideo([&] { ++later; });
+    ASSERT_TRUE(adStack->Watch(w));
+    Frames(30);
+    EXPECT_EQ(granted, 1);
+    EXPECT_EQ(later, 1);
 
     // A second ad manager removes its own object; the first stays.
     GameObject* other = w.CreateGameObject("Ads2");

@@ -37,7 +37,7 @@ struct Layout {
     pp::AdsManager* ads = nullptr;
     Button* eventButton = nullptr;
     Button* settingsButton = nullptr;
-    Button* declineButton = nullptr;
+    GameObject* adjust = nullptr;
     GameObject* effect = nullptr;
     RectTransform* marker = nullptr;
 
@@ -111,17 +111,13 @@ struct Layout {
         swipe->maxPage = 2;
         swipe->pageStep = {-1080, 0, 0};
 
-        // The ad object and its test prompt.
+        // The ad object and its attribution child (inactive until attribution is enabled).
         GameObject* adsGo = w.CreateGameObject("Ads");
         adsGo->SetActive(false);
         ads = adsGo->AddComponent<pp::AdsManager>();
-        GameObject* prompt = Ui("RewardPrompt", adsGo);
-        prompt->SetActive(false);
-        prompt->AddComponent<Canvas>()->sortingOrder = 100;
-        Ui("Title", prompt)->AddComponent<UIText>()->setText("TEST AD - rewarded video");
-        Bound(Ui("Accept", prompt), "AcceptReward");
-        declineButton = Bound(Ui("Close", prompt), "DeclineReward");
-        ads->rewardPrompt = prompt;
+        adjust = w.CreateGameObject("Adjust", &adsGo->transform());
+        adjust->SetActive(false);
+        ads->adjustObj = adjust;
     }
 
     // Every report of the five checks, as "Class.field: message".
@@ -195,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"page step not one page", [](Layout& l) { l.swipe->pageStep = {-1000, 0, 0}; }, "SwipeController.pageStep:"},
         BrokenCase{"bar starts full", [](Layout& l) { l.loading->loadingFill->setFillAmount(1); },
                    "LoadingScene.loadingFill: must start below 1"},
-        BrokenCase{"prompt without a close button", [](Layout& l) { l.declineButton->onClick.persistentCalls.clear(); },
-                   "AdsManager.rewardPrompt: 'Ads/RewardPrompt' needs a button calling DeclineReward"}),
+        BrokenCase{"attribution child active", [](Layout& l) { l.adjust->SetActive(true); },
+                   "AdsManager.adjustObj: 'Ads/Adjust' must be inactive"}),
     [](const auto& info) {
         std::string n;
         for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

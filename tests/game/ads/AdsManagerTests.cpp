@@ -262,22 +262,24 @@ TEST_F(AdsManagerTest, ForegroundShowsAppOpenUnlessOurAdTookUsAway) {
     EXPECT_EQ(stack.Count("show app-open"), before) << "switched off remotely";
 }
 
-TEST_F(AdsManagerTest, RewardedUsesTheTestPromptUntilTheStackIsOpen) {
+// Every rewarded request goes to the ad stack, which keeps it even while it
+// cannot show; only a request to an open stack marks an ad of ours away.
+TEST_F(AdsManagerTest, RewardedRequestsGoToTheStack) {
     int granted = 0;
     ads->ShowRewardVideo([&] { ++granted; });
-    EXPECT_TRUE(ads->rewardPending());
-    EXPECT_EQ(stack.Count("show rewarded"), 0);
-    ads->AcceptReward();
+    EXPECT_EQ(stack.Count("show rewarded"), 1);
+    EXPECT_FALSE(ads->ownAdAway());
+    ASSERT_TRUE(stack.reward);
+    stack.reward();
     EXPECT_EQ(granted, 1);
 
     stack.open = true;
     ads->ShowRewardVideo([&] { granted += 10; });
-    EXPECT_FALSE(ads->rewardPending());
-    EXPECT_EQ(stack.Count("show rewarded"), 1);
-    ASSERT_TRUE(stack.reward);
+    EXPECT_EQ(stack.Count("show rewarded"), 2);
+    EXPECT_TRUE(ads->ownAdAway());
     stack.reward();
     EXPECT_EQ(granted, 11);
-    EXPECT_EQ(ads->requests().size(), 2u);
+    ASSERT_EQ(ads->requests().size(), 2u);
     EXPECT_EQ(ads->requests()[1].kind, "rewarded");
 }
 
