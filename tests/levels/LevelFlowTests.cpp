@@ -7,6 +7,12 @@
 // The catalogue (which template sits in which slot) is read from the start
 // scene's MenuManager, and each level is played by its own solution file
 // (assets/solutions/<template>.json), so the cases follow the game's data.
+//
+// The runs have the simulated outside services of a player (the shipped
+// remote configuration, ads that fill), from tests/fixtures/services: the
+// app-open ad that comes 7 s after start is closed by the script in the
+// lobby, and interstitials close themselves after 0.3 s (the script waits
+// for that before it plays on). --autoplay runs get no app-open ad.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -29,6 +35,7 @@ using nlohmann::json;
 namespace {
 
 const fs::path kAssets = PP_SOURCE_ASSETS_DIR;
+const fs::path kScenarios = fs::path(PP_TEST_FIXTURES) / "services";
 constexpr int kSeed = 7;
 
 std::string ReadFile(const fs::path& p) {
@@ -118,14 +125,17 @@ protected:
     static void Append(json& steps, const json& more) {
         for (const json& s : more) steps.push_back(s);
     }
-    // From start-up to level n's tile pressed in the menu.
+    // From start-up to level n's tile pressed in the menu; the app-open ad
+    // over the lobby is closed on the way.
     static json ToTile(int n) {
-        return json::array({WaitFor("LobbyCanvas/Play", 15), Tap("LobbyCanvas/Play"), WaitFor(TilePath(n), 5),
-                            {{"do", "wait"}, {"seconds", 0.5}}, Tap(TilePath(n))});
+        return json::array({WaitFor("LobbyCanvas/Play", 15), WaitFor("TestAds/Fullscreen/Close", 10),
+                            Tap("TestAds/Fullscreen/Close"), {{"do", "wait"}, {"seconds", 0.2}}, Tap("LobbyCanvas/Play"),
+                            WaitFor(TilePath(n), 5), {{"do", "wait"}, {"seconds", 0.5}}, Tap(TilePath(n))});
     }
-    // Level n, once its copy is open, played until its win screen offers Next.
+    // Level n, once its copy is open (and an interstitial that came with it
+    // has closed itself), played until its win screen offers Next.
     json PlayToWin(int n) const {
-        json steps = json::array({WaitFor(CopyPath(Level(n).stem), 5)});
+        json steps = json::array({WaitFor(CopyPath(Level(n).stem), 5), {{"do", "wait"}, {"seconds", 0.6}}});
         Append(steps, Solution(n));
         steps.push_back(WaitFor("WinScreen/Card/Next", 10));
         return steps;
@@ -134,10 +144,11 @@ protected:
     // Runs the game headless for `seconds` with `steps` as its script (none
     // when empty) and `extra` flags; returns the dump. A script step that
     // fails (a waitFor that times out) ends the run with status 4.
-    json Run(const json& steps, double seconds, std::vector<std::string> extra = {}, int expectedStatus = 0) {
+    json Run(const json& steps, double seconds, std::vector<std::string> extra = {}, int expectedStatus = 0,
+             const char* scenario = "level_flow.json") {
         std::vector<std::string> args = {"--headless", "--seconds", std::to_string(seconds), "--seed",
                                          std::to_string(kSeed), "--data-dir", (dir_ / "data").string(), "--dump",
-                                         (dir_ / "dump.json").string()};
+                                         (dir_ / "dump.json").string(), "--services", (kScenarios / scenario).string()};
         if (!steps.empty()) {
             const fs::path script = dir_ / "script.json";
             std::ofstream(script) << json{{"steps", steps}}.dump(1);
@@ -275,7 +286,7 @@ TEST_F(LevelFlow, AutoplayWinsEveryLevel) {
         eng::Prefs::Save();
         eng::PrefsStore::Close();
 
-        const json dump = Run(json::array(), 60, {"--level", std::to_string(n), "--autoplay"});
+        const json dump = Run(json::array(), 60, {"--level", std::to_string(n), "--autoplay"}, 0, "autoplay.json");
         EXPECT_EQ(dump["game"]["winShown"], true);
         EXPECT_EQ(dump["game"]["level"], n);
         EXPECT_EQ(dump["game"]["levelObject"], CopyPath(Level(n).stem));
