@@ -328,7 +328,10 @@ void AdmobVsMaxMediationManager::HiddenBanner() {}  // the banner stays once sho
 // AdMob interstitial
 
 std::string AdmobVsMaxMediationManager::GetIDFA(double maxRevenue) {
-    if (!isInit || isLoadingFAAdmob || (interstitialAd && interstitialAd->CanShowAd())) return "";
+    // Nothing while an ad is showable, or on screen (loading would destroy the ad being watched).
+    if (!isInit || isLoadingFAAdmob || (interstitialAd && interstitialAd->CanShowAd()) ||
+        !slots_[AdmobInter].claims.empty())
+        return "";
     if (!std::isfinite(maxRevenue)) {
         eng::Debug::LogError("Interstitial price from MAX is not a finite number; no AdMob interstitial is loaded");
         return "";
@@ -417,7 +420,8 @@ void AdmobVsMaxMediationManager::DestroyFAAdmob() {
 // AdMob rewarded
 
 std::string AdmobVsMaxMediationManager::GetIDRW(double maxRevenue) {
-    if (!isInit || isLoadingRWAdmob || (rewardedAd && rewardedAd->CanShowAd())) return "";
+    if (!isInit || isLoadingRWAdmob || (rewardedAd && rewardedAd->CanShowAd()) || !slots_[AdmobRewarded].claims.empty())
+        return "";
     if (!std::isfinite(maxRevenue)) {
         eng::Debug::LogError("Rewarded price from MAX is not a finite number; no AdMob rewarded ad is loaded");
         return "";

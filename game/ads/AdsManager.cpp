@@ -225,8 +225,9 @@ void AdsManager::LogEventParameter(const std::string& name, const std::string& p
 // display failure, an ad that does not background the app) clears the mark
 // once the ad stack shows nothing.
 void AdsManager::AskedFullscreen() {
+    // A request made while our ad already took the app away keeps that mark:
+    // the coming return is still from our own ad.
     ownAdAway_ = true;
-    wentAway_ = false;
 }
 
 void AdsManager::Update() {

@@ -182,6 +182,22 @@ std::optional<DataListLevel> MenuManager::ParseStoredList() {
     return list;
 }
 
+std::string MenuManager::OutOfRange(const DataListLevel& list) const {
+    const int count = static_cast<int>(list.dataLevels.size());
+    for (int i = 0; i < count; ++i) {
+        const int res = list.dataLevels[static_cast<std::size_t>(i)].indexLevelInResources;
+        const int slot = list.dataLevels[static_cast<std::size_t>(i)].currentIndexLevel;
+        const std::string at = eng::Format("entry {0} (template {1}, slot {2}): ", i, res, slot);
+        if (res < 0 || res >= static_cast<int>(levelTemplates.size()))
+            return at + eng::Format("there are {0} level templates", levelTemplates.size());
+        if (res >= static_cast<int>(spriteThumnailLevel.size()))
+            return at + eng::Format("there are {0} thumbnails", spriteThumnailLevel.size());
+        if (slot < 0 || slot >= count) return at + eng::Format("the catalogue has slots 0..{0}", count - 1);
+        if (slot >= static_cast<int>(levelButtons.size())) return at + eng::Format("there is no level button {0}", slot);
+    }
+    return {};
+}
+
 void MenuManager::ConvertDataLevels(std::string data) {
     if (!eng::Prefs::HasKey(kIsTheFirst)) {
         defaultDataLevel_ = dataListLevelDefault.ToText();
@@ -192,6 +208,10 @@ void MenuManager::ConvertDataLevels(std::string data) {
     if (!data.empty()) {
         std::string error;
         list = DataListLevel::Parse(data, &error);
+        // A list naming templates, thumbnails or slots the catalogue does not
+        // have is as unusable as one that does not parse: it is never stored.
+        if (list && list->HasValue()) error = OutOfRange(*list);
+        if (!error.empty()) list.reset();
         if (list && list->HasValue()) {
             eng::Prefs::SetString(nameDataLevel_, data);  // verbatim: the next run reads it back as served
         } else {
@@ -200,7 +220,15 @@ void MenuManager::ConvertDataLevels(std::string data) {
             list.reset();
         }
     }
-    if (!list || !list->HasValue()) list = ParseStoredList();
+    if (!list || !list->HasValue()) {
+        list = ParseStoredList();
+        if (list && list->HasValue()) {
+            if (const std::string problem = OutOfRange(*list); !problem.empty()) {
+                eng::Debug::LogError("ConvertDataLevels: the stored level list is not usable: " + problem);
+                list.reset();
+            }
+        }
+    }
     if (!list || !list->HasValue()) {
         // Nothing served, nothing stored (every run after the first): the
         // built-in list keeps the catalogue playable.

@@ -57,6 +57,8 @@ public:
 private:
     // The stored list (or the first-run text when nothing is stored); nullopt when there is none.
     std::optional<DataListLevel> ParseStoredList();
+    // The first entry that names a template, thumbnail, slot or button the menu lacks ("": none).
+    std::string OutOfRange(const DataListLevel& list) const;
     // A copy of `original` at the menu's position under scalerTransform, active, as
     // the game manager's level. keepScale: the copy's own scale and the canvas
     // camera (a numbered level); otherwise scale 1 (a random level).

@@ -106,18 +106,18 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt, "ConvertDataLevels: the served level list is not usable", true},
         ConvertCase{"SecondRunWithNothingStoredFallsBackToTheBuiltInList", {"", ""}, kIdentity, std::nullopt,
                     "ConvertDataLevels: no stored list; using the built-in list", false},
-        ConvertCase{"TemplateOutOfRangeStopsWhatWasAssignedStays",
+        ConvertCase{"TemplateOutOfRangeIsRefusedAndNeverStored",
                     {R"({"dataLevels":[{"indexLevelInResources":1,"currentIndexLevel":0},)"
                      R"({"indexLevelInResources":12,"currentIndexLevel":1},{"indexLevelInResources":2,"currentIndexLevel":2}]})"},
-                    "1 - -",
-                    R"({"dataLevels":[{"indexLevelInResources":1,"currentIndexLevel":0},)"
-                    R"({"indexLevelInResources":12,"currentIndexLevel":1},{"indexLevelInResources":2,"currentIndexLevel":2}]})",
-                    "entry 1 (template 12, slot 1): there are 10 level templates", true},
-        ConvertCase{"SlotOutsideTheCatalogueStops",
+                    kIdentity, std::nullopt,
+                    "the served level list is not usable: entry 1 (template 12, slot 1): there are 10 level templates", true},
+        ConvertCase{"SlotOutsideTheCatalogueIsRefused",
                     {R"({"dataLevels":[{"indexLevelInResources":3,"currentIndexLevel":0},{"indexLevelInResources":4,"currentIndexLevel":5}]})"},
-                    "3 -",
-                    R"({"dataLevels":[{"indexLevelInResources":3,"currentIndexLevel":0},{"indexLevelInResources":4,"currentIndexLevel":5}]})",
-                    "entry 1 (template 4, slot 5): the catalogue has slots 0..1", true},
+                    kIdentity, std::nullopt,
+                    "the served level list is not usable: entry 1 (template 4, slot 5): the catalogue has slots 0..1", true},
+        ConvertCase{"OutOfRangeKeepsTheStoredList",
+                    {kThree, R"({"dataLevels":[{"indexLevelInResources":-1,"currentIndexLevel":0}]})"}, "2 0 1", kThree,
+                    "entry 0 (template -1, slot 0): there are 10 level templates", true},
         ConvertCase{"ASlotNoEntryNamesStaysEmpty", {kSkipsSlot1}, "0 - 2", kSkipsSlot1, "", false}),
     [](const ::testing::TestParamInfo<ConvertCase>& i) { return std::string(i.param.name); });
 

@@ -230,6 +230,7 @@ TEST_F(AdsManagerTest, ForegroundShowsAppOpenUnlessOurAdTookUsAway) {
         {"our interstitial: foreground, then closed", {"inter", "frame", "bg", "frame", "fg", "close", "frame"}, 0},
         {"nothing was shown: the mark clears", {"inter!", "frame", "bg", "fg"}, 1},
         {"display failed before the background", {"inter", "frame", "close", "frame", "bg", "fg"}, 1},
+        {"a request while our ad is up keeps the mark", {"inter", "frame", "bg", "frame", "inter!", "close", "frame", "fg"}, 0},
         {"an app-open ad's own return shows no second one", {"bg", "fg", "frame", "bg", "frame", "close", "fg"}, 1},
     };
     int before = stack.Count("show app-open");

@@ -187,6 +187,26 @@ TEST_F(MediationTest, AdmobLoadWaitsWhileOneIsInFlightOrShowable) {
     EXPECT_FALSE(ad->destroyed);
 }
 
+TEST_F(MediationTest, AMaxLoadLeavesTheAdmobAdOnScreenAlone) {
+    StartAds();
+    MaxInterLoaded(0.002);
+    auto ad = admob->FillInter();
+    max->ready.erase(kFA);
+    Frames(1);
+    manager->lastTime = -100;
+    control->ShowFAAds();
+    ASSERT_EQ(ad->shows, 1);
+    ad->events.opened();
+    Frames(1);
+    MaxInterLoaded(0.002);  // the next MAX ad arrives while the player watches the AdMob one
+    EXPECT_FALSE(ad->destroyed);
+    EXPECT_EQ(admob->interLoads.size(), 1u);
+    EXPECT_TRUE(control->isShowingAds);
+    ad->events.closed();
+    Frames(1);
+    EXPECT_FALSE(control->isShowingAds);
+}
+
 TEST_F(MediationTest, AdmobLoadErrorIsLoggedAndNotRetriedUntilTheNextMaxLoad) {
     StartAds();
     eng::LogCapture logs;
