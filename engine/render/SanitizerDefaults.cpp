@@ -18,7 +18,17 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libX11\n"
            "leak:libxcb\n"
            "leak:libdbus\n"
-           "leak:dri\n";
+           "leak:dri\n"
+           // The dynamic loader's and GLib's own bookkeeping, seen only
+           // because thread-local storage is not scanned (below).
+           "leak:_dl_map_object_deps\n"
+           "leak:add_to_global_resize\n"
+           "leak:libglib\n"
+           "leak:libSDL2\n";
 }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+// The leak check's scan of thread-local storage crashes the checker itself
+// (the tracer catches a segfault) once the GL driver has been unloaded at
+// the end of a drawing run; it skips thread-local storage instead. The game
+// keeps no heap pointer only there.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0:use_tls=0"; }
 #endif
