@@ -66,6 +66,32 @@ std::string ReadRemoteText(const svc::ConfigValue& value, const std::string& cur
     return value.StringValue;
 }
 
+void LogFetchOutcome(svc::TaskOutcome outcome) {
+    switch (outcome) {
+        case svc::TaskOutcome::Cancelled: eng::Debug::Log("Fetch canceled."); break;
+        case svc::TaskOutcome::Faulted: eng::Debug::Log("Fetch encountered an error."); break;
+        case svc::TaskOutcome::Completed: eng::Debug::Log("Fetch completed successfully!"); break;
+    }
+}
+
+bool ActivateIfFetched(const svc::CallbackGate& gate, std::function<void()> taken) {
+    const svc::FetchInfo info = svc::Services::remoteConfig().Info();
+    using Status = svc::FetchInfo::LastFetchStatus;
+    if (info.lastFetchStatus == Status::Success) {
+        svc::Services::remoteConfig().ActivateAsync(gate.OnMain([taken = std::move(taken)](bool) { taken(); }));
+        eng::Debug::Log(eng::Format("Remote data loaded and ready (last fetch time {0}).", info.fetchTime.ToString()));
+        return true;
+    }
+    if (info.lastFetchStatus == Status::Pending) {
+        eng::Debug::Log("Latest Fetch call still pending.");
+    } else if (info.lastFetchFailureReason == svc::FetchInfo::FetchFailureReason::Throttled) {
+        eng::Debug::Log("Fetch throttled until " + info.throttledEndTime.ToString());
+    } else {
+        eng::Debug::Log("Fetch failed for unknown reason");
+    }
+    return false;
+}
+
 std::string LogExcerpt(const std::string& text) {
     constexpr std::size_t kMax = 64;
     if (text.size() <= kMax) return text;
@@ -161,35 +187,11 @@ void RemoteConfig::FetchDataAsync() {
 }
 
 void RemoteConfig::FetchComplete(svc::TaskOutcome outcome) {
-    switch (outcome) {
-        case svc::TaskOutcome::Cancelled:
-            eng::Debug::Log("Fetch canceled.");
-            InitSDK();  // the ad stack starts on the values of the last successful fetch
-            break;
-        case svc::TaskOutcome::Faulted:
-            eng::Debug::Log("Fetch encountered an error.");
-            InitSDK();
-            break;
-        case svc::TaskOutcome::Completed:
-            eng::Debug::Log("Fetch completed successfully!");
-            break;
-    }
-
-    const svc::FetchInfo info = svc::Services::remoteConfig().Info();
-    using Status = svc::FetchInfo::LastFetchStatus;
-    if (info.lastFetchStatus == Status::Success) {
-        // The values are taken over once the activation is done, not before.
-        svc::Services::remoteConfig().ActivateAsync(gate_.OnMain([this](bool) { RefrectProperties(); }));
-        eng::Debug::Log(eng::Format("Remote data loaded and ready (last fetch time {0}).", info.fetchTime.ToString()));
-        return;
-    }
-    if (info.lastFetchStatus == Status::Pending) {
-        eng::Debug::Log("Latest Fetch call still pending.");
-    } else if (info.lastFetchFailureReason == svc::FetchInfo::FetchFailureReason::Throttled) {
-        eng::Debug::Log("Fetch throttled until " + info.throttledEndTime.ToString());
-    } else {
-        eng::Debug::Log("Fetch failed for unknown reason");
-    }
+    LogFetchOutcome(outcome);
+    // After a cancelled or faulted fetch the ad stack starts on the values of the last successful one.
+    if (outcome != svc::TaskOutcome::Completed) InitSDK();
+    // The values are taken over once the activation is done, not before.
+    if (ActivateIfFetched(gate_, [this] { RefrectProperties(); })) return;
     // Nothing new was taken over: the catalogue gets the last stored list.
     ConvertLevels(eng::Prefs::GetString(kPrefDataLevels, ""));
 }

@@ -140,30 +140,13 @@ void RemoteConfigController::FetchDataAsync() {
 }
 
 void RemoteConfigController::FetchComplete(svc::TaskOutcome outcome) {
-    switch (outcome) {
-        case svc::TaskOutcome::Cancelled: eng::Debug::Log("Fetch canceled."); break;
-        case svc::TaskOutcome::Faulted: eng::Debug::Log("Fetch encountered an error."); break;
-        case svc::TaskOutcome::Completed: eng::Debug::Log("Fetch completed successfully!"); break;
-    }
-
-    const svc::FetchInfo info = svc::Services::remoteConfig().Info();
-    using Status = svc::FetchInfo::LastFetchStatus;
-    if (info.lastFetchStatus == Status::Success) {
-        // Taken over once the activation is done; listeners hear of it after that.
-        svc::Services::remoteConfig().ActivateAsync(gate_.OnMain([this](bool) {
+    LogFetchOutcome(outcome);
+    // Taken over once the activation is done; listeners hear of it after that.
+    if (ActivateIfFetched(gate_, [this] {
             RefrectProperties();
             FetchDone();
-        }));
-        eng::Debug::Log(eng::Format("Remote data loaded and ready (last fetch time {0}).", info.fetchTime.ToString()));
+        }))
         return;
-    }
-    if (info.lastFetchStatus == Status::Pending) {
-        eng::Debug::Log("Latest Fetch call still pending.");
-    } else if (info.lastFetchFailureReason == svc::FetchInfo::FetchFailureReason::Throttled) {
-        eng::Debug::Log("Fetch throttled until " + info.throttledEndTime.ToString());
-    } else {
-        eng::Debug::Log("Fetch failed for unknown reason");
-    }
     FetchDone();
 }
 
