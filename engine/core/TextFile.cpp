@@ -18,6 +18,29 @@ TextFileStatus ReadTextFile(const std::string& path, std::string& text) {
     return TextFileStatus::Ok;
 }
 
+bool WriteTextFileAtomic(const std::string& path, const std::string& text, std::string& error) {
+    const std::string tmp = path + ".tmp";
+    std::error_code ec;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            error = "cannot write " + tmp;
+            out.close();
+            std::filesystem::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        error = "cannot replace " + path + ": " + ec.message();
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
 std::string JsonErrorMessage(const std::exception& e) {
     std::string s = e.what();
     if (!s.empty() && s[0] == '[')

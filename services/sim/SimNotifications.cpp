@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "services/sim/SimHub.h"
 #include "services/sim/SimLog.h"
 
@@ -70,18 +71,8 @@ SimNotifications::SimNotifications(SimHub& hub) : hub_(hub) {
 void SimNotifications::Save() {
     const std::string path = StorePath(hub_.log().dir());
     if (path.empty()) return;
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << json{{"channels", channels_}, {"pending", pending_}, {"nextId", nextId_}}.dump(2) << '\n';
-        if (!out) {
-            eng::Debug::LogError("Simulated notifications: cannot write " + tmp);
-            return;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) eng::Debug::LogError("Simulated notifications: cannot replace " + path + ": " + ec.message());
+    std::string error;
+    if (!eng::WriteTextFileAtomic(path, json{{"channels", channels_}, {"pending", pending_}, {"nextId", nextId_}}.dump(2) + "\n", error)) eng::Debug::LogError("Simulated notifications: " + error);
 }
 
 void SimNotifications::RegisterNotificationChannel(const NotificationChannel& c) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "services/sim/SimHub.h"
 #include "services/sim/SimLog.h"
 
@@ -83,18 +84,8 @@ std::string SimRemoteConfig::StatePath() const {
 void SimRemoteConfig::Persist() {
     const std::string path = StatePath();
     if (path.empty()) return;
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << json{{"active", active_}}.dump(2) << '\n';
-        if (!out) {
-            eng::Debug::LogError("Simulated remote configuration: cannot write " + tmp);
-            return;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) eng::Debug::LogError("Simulated remote configuration: cannot replace " + path + ": " + ec.message());
+    std::string error;
+    if (!eng::WriteTextFileAtomic(path, json{{"active", active_}}.dump(2) + "\n", error)) eng::Debug::LogError("Simulated remote configuration: " + error);
 }
 
 void SimRemoteConfig::ResetPersisted() {
