@@ -28,6 +28,7 @@
 
 #include "engine/platform/Prefs.h"
 #include "support/ChildProcess.h"
+#include "support/StartCatalogue.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -38,49 +39,10 @@ const fs::path kAssets = PP_SOURCE_ASSETS_DIR;
 const fs::path kScenarios = fs::path(PP_TEST_FIXTURES) / "services";
 constexpr int kSeed = 7;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using proctest::CatalogueLevel;
+using proctest::ReadFile;
 
-// A level of the built-in catalogue: its number in the menu (slot + 1) and template stem.
-struct CatalogueLevel {
-    int number = 0;
-    std::string stem;
-};
-
-const json* FindComponent(const json& object, const std::string& type) {
-    if (auto cs = object.find("components"); cs != object.end())
-        for (const json& c : *cs)
-            if (c.value("type", "") == type) return &c;
-    if (auto children = object.find("children"); children != object.end())
-        for (const json& child : *children)
-            if (const json* found = FindComponent(child, type)) return found;
-    return nullptr;
-}
-
-// The start scene's built-in list, in slot order; empty when the scene has none.
-std::vector<CatalogueLevel> Catalogue() {
-    std::vector<CatalogueLevel> out;
-    const fs::path scene = kAssets / "scenes" / "start.json";
-    if (!fs::exists(scene)) return out;
-    const json doc = json::parse(ReadFile(scene));
-    const json* menu = nullptr;
-    for (const json& root : doc.at("objects"))
-        if ((menu = FindComponent(root, "MenuManager"))) break;
-    if (!menu) return out;
-    const json& fields = menu->at("fields");
-    const json templates = fields.value("levelTemplates", json::array());
-    for (const json& entry : fields.value("dataListLevelDefault", json::object()).value("dataLevels", json::array())) {
-        const int res = entry.value("indexLevelInResources", -1), slot = entry.value("currentIndexLevel", -1);
-        if (res < 0 || res >= int(templates.size()) || !templates[res].is_object()) continue;
-        out.push_back({slot + 1, fs::path(templates[res].value("template", "")).stem().string()});
-    }
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
-    return out;
-}
+std::vector<CatalogueLevel> Catalogue() { return proctest::StartSceneCatalogue(kAssets); }
 
 fs::path SolutionFile(const std::string& stem) { return kAssets / "solutions" / (stem + ".json"); }
 fs::path TemplateFile(const std::string& stem) { return kAssets / "levels" / (stem + ".json"); }

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/ChildProcess.h"
+#include "support/StartCatalogue.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -28,12 +29,7 @@ namespace {
 const fs::path kAssets = PP_SOURCE_ASSETS_DIR;
 const fs::path kScenarios = fs::path(PP_TEST_FIXTURES) / "services";
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using proctest::ReadFile;
 
 std::vector<json> Lines(const fs::path& p) {
     std::vector<json> out;
@@ -50,28 +46,10 @@ std::vector<json> Where(const std::vector<json>& records, const std::string& key
     return out;
 }
 
-const json* FindComponent(const json& object, const std::string& type) {
-    if (auto cs = object.find("components"); cs != object.end())
-        for (const json& c : *cs)
-            if (c.value("type", "") == type) return &c;
-    if (auto children = object.find("children"); children != object.end())
-        for (const json& child : *children)
-            if (const json* found = FindComponent(child, type)) return found;
-    return nullptr;
-}
-
-// The template stem of the start scene's level in menu slot `slot`.
+// The template stem of the start scene's level in menu slot `slot` ("" when none).
 std::string LevelStem(int slot) {
-    const json doc = json::parse(ReadFile(kAssets / "scenes" / "start.json"));
-    for (const json& root : doc.at("objects"))
-        if (const json* menu = FindComponent(root, "MenuManager")) {
-            const json& f = menu->at("fields");
-            for (const json& e : f.at("dataListLevelDefault").at("dataLevels"))
-                if (e.at("currentIndexLevel") == slot)
-                    return fs::path(f.at("levelTemplates").at(e.at("indexLevelInResources").get<int>()).at("template").get<std::string>())
-                        .stem()
-                        .string();
-        }
+    for (const proctest::CatalogueLevel& l : proctest::StartSceneCatalogue(kAssets))
+        if (l.number == slot + 1) return l.stem;
     return "";
 }
 
