@@ -29,8 +29,8 @@
 #include "engine/scene/Validator.h"
 #include "engine/text/TextLabel.h"
 #include "game/flow/GameManager.h"
-#include "game/levels/TossController.h"
-#include "game/levels/Tossable.h"
+#include "game/levels/shell/TossController.h"
+#include "game/levels/shell/Tossable.h"
 #include "support/GlTestContext.h"
 
 using namespace eng;
