@@ -150,6 +150,18 @@ TEST_F(ShellGameTest, OnePassChooseTimeThenRightPickWinsOneSecondLater) {
     if (GameManager::Singleton == gm) GameManager::Singleton = nullptr;
 }
 
+TEST_F(ShellGameTest, ALevelSkippedWhileThePickIsJudgedIsNotWonAgain) {
+    auto* gm = world.CreateGameObject("Managers")->AddComponent<GameManager>();
+    if (!GameManager::Singleton) GameManager::Singleton = gm;
+    Build(3, {{1, 0.2f}});
+    ASSERT_GT(ToChooseTime(), 0);
+    Tap(world, TargetAt());
+    gm->isCompleted = true;  // the skip has run its own win sequence
+    ASSERT_GT(TickUntil(world, [&] { return Label() == "1/1"; }), 0);
+    EXPECT_FALSE(controller->isCompleted) << "the finish was refused: the level was already over";
+    if (GameManager::Singleton == gm) GameManager::Singleton = nullptr;
+}
+
 TEST_F(ShellGameTest, WrongPickShowsTheTargetAgainThenReplaysThePass) {
     Build(3, {{2, 0.2f}, {1, 0.2f}});
     ASSERT_GT(ToChooseTime(), 0);
