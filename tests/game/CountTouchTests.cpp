@@ -11,7 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/TapFixture.h"
-#include "game/mechanics/CountTouch.h"
+#include "game/levels/counter/CountTouch.h"
 
 using namespace taptest;
 

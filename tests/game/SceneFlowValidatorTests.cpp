@@ -20,7 +20,7 @@
 #include "game/flow/DragLoading.h"
 #include "game/flow/LoadingScene.h"
 #include "game/flow/SceneController.h"
-#include "game/mechanics/SwipeController.h"
+#include "game/flow/SwipeController.h"
 
 using namespace eng;
 

@@ -29,8 +29,8 @@
 #include "engine/scene/Validator.h"
 #include "engine/text/TextLabel.h"
 #include "game/flow/GameManager.h"
-#include "game/levels/TossController.h"
-#include "game/levels/Tossable.h"
+#include "game/levels/shell/TossController.h"
+#include "game/levels/shell/Tossable.h"
 #include "support/GlTestContext.h"
 
 using namespace eng;
@@ -147,6 +147,18 @@ TEST_F(ShellGameTest, OnePassChooseTimeThenRightPickWinsOneSecondLater) {
     EXPECT_NEAR(judged, 60, 2);
     EXPECT_TRUE(controller->isCompleted);
     EXPECT_TRUE(gm->isCompleted);
+    if (GameManager::Singleton == gm) GameManager::Singleton = nullptr;
+}
+
+TEST_F(ShellGameTest, ALevelSkippedWhileThePickIsJudgedIsNotWonAgain) {
+    auto* gm = world.CreateGameObject("Managers")->AddComponent<GameManager>();
+    if (!GameManager::Singleton) GameManager::Singleton = gm;
+    Build(3, {{1, 0.2f}});
+    ASSERT_GT(ToChooseTime(), 0);
+    Tap(world, TargetAt());
+    gm->isCompleted = true;  // the skip has run its own win sequence
+    ASSERT_GT(TickUntil(world, [&] { return Label() == "1/1"; }), 0);
+    EXPECT_FALSE(controller->isCompleted) << "the finish was refused: the level was already over";
     if (GameManager::Singleton == gm) GameManager::Singleton = nullptr;
 }
 

@@ -14,7 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/AdsManager.h"
-#include "game/mechanics/SwipeController.h"
+#include "game/flow/SwipeController.h"
 
 using namespace eng;
 

@@ -19,8 +19,8 @@
 #include "engine/scene/TemplateCache.h"
 #include "engine/text/TextLabel.h"
 #include "game/TapFixture.h"
-#include "game/mechanics/CountTouch.h"
-#include "game/mechanics/TouchController.h"
+#include "game/levels/counter/CountTouch.h"
+#include "game/levels/tap/TouchController.h"
 #include "support/GlTestContext.h"
 
 using namespace taptest;

@@ -13,7 +13,7 @@
 #include "engine/text/UIText.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "game/levels/TextOnCurve.h"
+#include "game/mechanics/TextOnCurve.h"
 #include "support/GlTestContext.h"
 
 using namespace eng;

@@ -14,7 +14,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Validator.h"
-#include "game/mechanics/TouchController.h"
+#include "game/levels/tap/TouchController.h"
 #include "game/mechanics/Touchable.h"
 #include "game/TapFixture.h"
 

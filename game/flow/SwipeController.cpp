@@ -1,4 +1,4 @@
-#include "game/mechanics/SwipeController.h"
+#include "game/flow/SwipeController.h"
 
 #include <cmath>
 

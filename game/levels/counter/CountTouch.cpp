@@ -1,10 +1,7 @@
-#include "game/mechanics/CountTouch.h"
+#include "game/levels/counter/CountTouch.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Text.h"
-#include "game/flow/GameManager.h"
-#include "game/mechanics/LevelWin.h"
-#include "game/mechanics/TouchInput.h"
 
 namespace pp {
 
@@ -17,7 +14,6 @@ ENG_REFLECT(CountTouch) {
     r.field("tmpCount", &CountTouch::tmpCount);
     r.field("barFill", &CountTouch::barFill);
     r.field("count", &CountTouch::count);
-    r.field("isCompleted", &CountTouch::isCompleted);
     r.readonly("value", &CountTouch::value);
     r.validator([](const CountTouch& c, const auto& report) {
         if (c.count <= 0) report("count", "must be above 0 (the bar shows value / count)");
@@ -56,7 +52,7 @@ void CountTouch::Start() {
 // buttons: the counter has no gate.
 void CountTouch::Update() {
     if (inert_) return;
-    if (const std::optional<eng::Touch> t = touch::FirstTouch(); t && value() < kGoal && t->phase == eng::TouchPhase::Began) {
+    if (const std::optional<eng::Touch> t = FirstTouch(); t && value() < kGoal && t->phase == eng::TouchPhase::Began) {
         if (touchCount_ < 99) {
             ++touchCount_;
             if (tmpCount) tmpCount->setText(std::to_string(touchCount_));
@@ -68,9 +64,7 @@ void CountTouch::Update() {
     }
     if (value() == kGoal && !isCheck_) {
         isCheck_ = true;
-        isCompleted = true;
-        if (GameManager* gm = GameManager::Singleton) gm->isCompleted = true;
-        StartLevelWin(*this);
+        Finish();
     }
 }
 

@@ -1,4 +1,4 @@
-#include "game/levels/DataDifficulty.h"
+#include "game/levels/shell/DataDifficulty.h"
 
 namespace pp {
 

@@ -6,27 +6,23 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Component.h"
+#include "game/levels/LevelController.h"
 #include "game/mechanics/Touchable.h"
 
 namespace pp {
 
-class TouchController : public eng::MonoBehaviour {
-    ENG_CLASS(TouchController, eng::MonoBehaviour)
+class TouchController : public LevelController {
+    ENG_CLASS(TouchController, LevelController)
 public:
     std::vector<eng::Ref<Touchable>> touchables;
     float timeDelaySoundCompleted = 0;
     std::shared_ptr<eng::AudioClip> audioClipCompleted;
     std::shared_ptr<eng::AudioClip> audioClipTouch;
     bool isCanVibrate = false;
-    bool isCompleted = false;
 
     void TouchObject();
     void CheckCompleted();
     void Update() override;
-
-private:
-    eng::Routine PlayAudioCompleted();
 };
 
 }  // namespace pp

@@ -1,4 +1,4 @@
-#include "game/levels/TextOnCurve.h"
+#include "game/mechanics/TextOnCurve.h"
 
 #include <algorithm>
 #include <cmath>

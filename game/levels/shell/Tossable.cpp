@@ -1,4 +1,4 @@
-#include "game/levels/Tossable.h"
+#include "game/levels/shell/Tossable.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"

@@ -1,4 +1,4 @@
-#include "game/levels/TossController.h"
+#include "game/levels/shell/TossController.h"
 
 #include <algorithm>
 #include <string>
@@ -8,12 +8,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/physics/Collider2D.h"
-#include "engine/physics/Physics2D.h"
-#include "engine/render/Camera.h"
 #include "game/flow/AudioManager.h"
-#include "game/flow/GameManager.h"
-#include "game/levels/Tossable.h"
+#include "game/levels/shell/Tossable.h"
 
 namespace pp {
 
@@ -36,7 +32,6 @@ ENG_REFLECT(TossController) {
     r.field("targetIndex", &TossController::targetIndex);
     r.field("countWinTMP", &TossController::countWinTMP);
     r.field("pickAudioClip", &TossController::pickAudioClip);
-    r.field("isCompleted", &TossController::isCompleted);
     r.readonly("_onChooseTime", &TossController::onChooseTime);
     r.readonly("_isPlaying", &TossController::isPlaying);
     r.readonly("_isSwapping", &TossController::isSwapping);
@@ -81,10 +76,6 @@ std::pair<int, int> TossController::GetTwoDifferentRandomNumbers() {
     int second = eng::Random::Range(0, n);
     while (second == first) second = eng::Random::Range(0, n);
     return {first, second};
-}
-
-bool TossController::LevelWon() const {
-    return isCompleted || (GameManager::Singleton && GameManager::Singleton->isCompleted);
 }
 
 bool TossController::CupsAtRest() const {
@@ -142,7 +133,8 @@ void TossController::Start() {
 }
 
 void TossController::Update() {
-    if (broken_ || LevelWon() || !isPlaying_) return;
+    // No pause gate here: the routines' waits stop while paused.
+    if (broken_ || levelOver() || !isPlaying_) return;
 
     if (eng::Input::GetMouseButtonDown(0)) {
         if (isSwapping_) return;
@@ -164,15 +156,9 @@ void TossController::Update() {
 }
 
 bool TossController::TryPick() {
-    if (eng::Input::touchCount() < 1) return false;
-    const eng::Touch touch = eng::Input::GetTouch(0);
-    if (touch.phase != eng::TouchPhase::Began) return false;
-    const eng::Camera* cam = eng::Camera::main();
-    if (!cam) return false;
-    const eng::Vec3 p = cam->ScreenToWorldPoint({touch.position.x, touch.position.y, 0});
-    const eng::RaycastHit2D hit = eng::Physics2D::Raycast({p.x, p.y}, {0, 0});
-    if (!hit) return false;
-    Tossable* cup = hit.collider->GetComponent<Tossable>();
+    const std::optional<eng::Touch> touch = FirstTouch();
+    if (!touch || touch->phase != eng::TouchPhase::Began) return false;
+    Tossable* cup = ProbeFor<Tossable>(WorldPoint(*touch).xy());
     if (!cup || cup->isShowed) return false;
 
     isPlaying_ = false;
@@ -234,13 +220,7 @@ eng::Routine TossController::CheckWin() {
             onChooseTime_ = false;
             isPlaying_ = true;
         } else {
-            isCompleted = true;
-            if (GameManager* gm = GameManager::Singleton) {
-                gm->isCompleted = true;
-                StartCoroutine(gm->ActiveWinState());
-            } else {
-                eng::Debug::Log("TossController: won, no game manager to show the win screen");
-            }
+            Finish();
         }
     } else {
         LoadPass(currentIndex_);

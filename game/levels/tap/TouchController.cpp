@@ -1,14 +1,8 @@
-#include "game/mechanics/TouchController.h"
+#include "game/levels/tap/TouchController.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/physics/Collider2D.h"
 #include "engine/platform/Haptics.h"
 #include "game/flow/AudioManager.h"
-#include "game/flow/GameManager.h"
 #include "game/flow/VibrateController.h"
-#include "game/mechanics/LevelWin.h"
-#include "game/mechanics/TouchInput.h"
 
 namespace pp {
 
@@ -18,7 +12,6 @@ ENG_REFLECT(TouchController) {
     r.field("audioClipCompleted", &TouchController::audioClipCompleted);
     r.field("audioClipTouch", &TouchController::audioClipTouch);
     r.field("isCanVibrate", &TouchController::isCanVibrate);
-    r.field("isCompleted", &TouchController::isCompleted);
     r.validator([](const TouchController& c, const auto& report) {
         if (c.touchables.empty()) report("touchables", "lists no targets (the first target touched would win)");
         for (std::size_t i = 0; i < c.touchables.size(); ++i)
@@ -41,17 +34,15 @@ void PlaySfx(const std::shared_ptr<eng::AudioClip>& clip) {
 }  // namespace
 
 void TouchController::Update() {
-    if (touch::GateOpen()) TouchObject();
+    if (TouchesOpen()) TouchObject();
 }
 
 void TouchController::TouchObject() {
-    const std::optional<eng::Touch> t = touch::FirstTouch();
+    const std::optional<eng::Touch> t = FirstTouch();
     if (!t) return;
     if (t->phase != eng::TouchPhase::Began && t->phase != eng::TouchPhase::Moved) return;
-    eng::Collider2D* hit = touch::ProbeSingle(touch::WorldPoint(*t).xy());
-    if (!hit) return;
     // The target sits on the hit collider's own object, not on a parent.
-    Touchable* target = hit->gameObject().GetComponent<Touchable>();
+    Touchable* target = ProbeFor<Touchable>(WorldPoint(*t).xy());
     if (!target || target->isCompleted) return;
 
     eng::AudioSource* sfx = SfxSource();
@@ -75,19 +66,14 @@ void TouchController::TouchObject() {
 void TouchController::CheckCompleted() {
     for (const eng::Ref<Touchable>& t : touchables)
         if (t && !t->isCompleted) return;
-    isCompleted = true;
-    // The manager's flag closes every gate at once, also during the sound delay.
-    if (GameManager* gm = GameManager::Singleton) gm->isCompleted = true;
-    if (audioClipCompleted)
-        StartCoroutine(PlayAudioCompleted());
-    else
-        StartLevelWin(*this);
-}
-
-eng::Routine TouchController::PlayAudioCompleted() {
-    co_await eng::WaitForSeconds{timeDelaySoundCompleted};
-    PlaySfx(audioClipCompleted);
-    StartLevelWin(*this);
+    // Without a completion clip the win starts at once; with one, the clip
+    // plays after its delay and the win follows it.
+    Ending ending;
+    if (audioClipCompleted) {
+        ending.sound = audioClipCompleted;
+        ending.soundDelay = timeDelaySoundCompleted;
+    }
+    Finish(ending);
 }
 
 }  // namespace pp

@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/text/TextLabel.h"
-#include "game/levels/DataDifficulty.h"
+#include "game/levels/LevelController.h"
+#include "game/levels/shell/DataDifficulty.h"
 
 namespace pp {
 
 class Tossable;
 
-class TossController : public eng::MonoBehaviour {
-    ENG_CLASS(TossController, eng::MonoBehaviour)
+class TossController : public LevelController {
+    ENG_CLASS(TossController, LevelController)
 public:
     std::vector<eng::Ref<eng::Transform>> objects;  // the cups; objects[targetIndex] hides the ball
     std::vector<DataDifficulty> dataDifficulties;   // one per pass
@@ -28,7 +28,6 @@ public:
     int targetIndex = 0;
     eng::Ref<eng::TextLabel> countWinTMP;           // "passes won/passes"
     std::shared_ptr<eng::AudioClip> pickAudioClip;
-    bool isCompleted = false;
 
     // Two different cup indices, the first one the target's about half the time.
     std::pair<int, int> GetTwoDifferentRandomNumbers();
@@ -41,12 +40,16 @@ public:
     void Start() override;
     void Update() override;
 
+protected:
+    // The game has no pause gate, and its win comes out of the judging routine:
+    // a finish refused in the frame a pause begins would never come again.
+    bool FinishesWhilePaused() const override { return true; }
+
 private:
     eng::Routine WaitPlaying();
     eng::Routine SwapPositions(int a, int b, float duration);
     eng::Routine CheckWin();
 
-    bool LevelWon() const;
     bool CupsAtRest() const;
     bool TryPick();
     void UpdateLabel();
