@@ -1,9 +1,9 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
-#include <atomic>
 #include <string>
 
 #include "engine/core/GameObject.h"
