@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
@@ -10,43 +9,35 @@
 
 namespace eng {
 
-namespace {
-// One system per world that has awake animators. An entry is erased when its
-// last animator goes, which happens before the world itself is gone, so a
-// later world at the same address never meets a stale entry.
-std::unordered_map<const World*, AnimatorSystem*>& Systems() {
-    static std::unordered_map<const World*, AnimatorSystem*> systems;
-    return systems;
-}
-}  // namespace
+// One system per world that has awake animators, kept in the world's context
+// and erased there when its last animator goes. The frame hook holds the
+// system while it runs, so a pass in which the last animator goes finishes
+// before the system is freed.
 
-AnimatorSystem::AnimatorSystem(World& world) : world_(world) {
-    hookId_ = world_.AddHook(FramePhase::Animation, [this] { Tick(world_.clock().deltaTime); });
-}
+AnimatorSystem::AnimatorSystem(World& world) : world_(world) {}
 
 AnimatorSystem::~AnimatorSystem() { world_.RemoveHook(hookId_); }
 
-AnimatorSystem* AnimatorSystem::Of(const World& world) {
-    auto it = Systems().find(&world);
-    return it == Systems().end() ? nullptr : it->second;
-}
+AnimatorSystem* AnimatorSystem::Of(const World& world) { return world.context().find<AnimatorSystem>(); }
 
 AnimatorSystem& AnimatorSystem::Acquire(World& world) {
-    AnimatorSystem*& s = Systems()[&world];
-    if (!s) s = new AnimatorSystem(world);
+    AnimatorSystem* s = Of(world);
+    if (!s) {
+        std::shared_ptr<AnimatorSystem> made(new AnimatorSystem(world), [](AnimatorSystem* p) { delete p; });
+        std::weak_ptr<AnimatorSystem> weak = made;
+        made->hookId_ = world.AddHook(FramePhase::Animation, [weak] {
+            if (auto sys = weak.lock()) sys->Tick(sys->world_.clock().deltaTime);
+        });
+        s = &world.context().insert(std::move(made));
+    }
     ++s->users_;
     return *s;
 }
 
 void AnimatorSystem::Release(World& world) {
-    auto it = Systems().find(&world);
-    if (it == Systems().end()) return;
-    if (--it->second->users_ > 0) return;
-    AnimatorSystem* s = it->second;
-    Systems().erase(it);
-    // Inside a pass the hook's lambda still runs this system: it is freed when the pass ends.
-    if (s->ticking_) s->users_ = -1;
-    else delete s;
+    AnimatorSystem* s = Of(world);
+    if (!s || --s->users_ > 0) return;
+    world.context().erase<AnimatorSystem>();
 }
 
 std::size_t AnimatorSystem::activeCount() const {
@@ -66,7 +57,6 @@ void AnimatorSystem::Deactivate(Animator& a) {
 }
 
 void AnimatorSystem::Tick(float dt) {
-    ticking_ = true;
     // Animators enabled during the pass wait for the next frame.
     const std::size_t n = active_.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -77,11 +67,6 @@ void AnimatorSystem::Tick(float dt) {
         } catch (...) {
             Debug::LogError("Animator on '" + a->gameObject().path() + "': " + CurrentExceptionText());
         }
-    }
-    ticking_ = false;
-    if (users_ < 0) {
-        delete this;  // the last animator went during the pass (Release)
-        return;
     }
     std::size_t w = 0;
     for (std::size_t r = 0; r < active_.size(); ++r) {

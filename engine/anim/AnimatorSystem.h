@@ -6,6 +6,7 @@
 // creates that world's system and adds the hook; the system and its hook go
 // away when the last Animator of the world is destroyed (at the latest while
 // the world itself is torn down). Worlds without animators carry no hook.
+// The system is kept in the world's context (WorldContext.h).
 #pragma once
 
 #include <cstddef>
@@ -47,7 +48,6 @@ private:
     int users_ = 0;
     // Null slots are left by animators disabled during a pass and compacted after it.
     std::vector<Animator*> active_;
-    bool ticking_ = false;
 };
 
 }  // namespace eng

@@ -191,9 +191,10 @@ private:
 // The tweens of one world, advanced in its FramePhase::Tweens hook.
 class TweenSystem {
 public:
-    // The system of `w`, installed on first use: a Tweens-phase hook that
-    // owns it, so it lives exactly as long as the world.
+    // The system of `w`, installed on first use in the world's context with
+    // a Tweens-phase hook; it lives exactly as long as the world.
     static TweenSystem& For(World& w);
+    ~TweenSystem();
     // The world a tween on `target` belongs to (the current world without one).
     static World& WorldOf(const Object* target);
 
@@ -207,6 +208,8 @@ public:
 
 private:
     std::vector<std::shared_ptr<TweenCore>> tweens_;
+    World* world_ = nullptr;
+    int hookId_ = 0;
 };
 
 // The handle's way to its core.

@@ -9,18 +9,6 @@
 namespace eng::detail {
 
 namespace {
-// Which system belongs to which world. The hook closure owns the system, so
-// the entry expires when the world (and its hook list) goes; a new world made
-// at the same address then finds the expired entry and installs a new system.
-struct Installed {
-    World* world;
-    std::weak_ptr<TweenSystem> system;
-};
-std::vector<Installed>& Registry() {
-    static std::vector<Installed> r;
-    return r;
-}
-
 bool Matches(const std::shared_ptr<Life>& life, const Object& target) {
     if (!life || !life->object) return false;
     if (life->object == &target) return true;
@@ -35,21 +23,20 @@ bool Matches(const std::shared_ptr<Life>& life, const Object& target) {
 }  // namespace
 
 TweenSystem& TweenSystem::For(World& w) {
-    auto& reg = Registry();
-    for (auto it = reg.begin(); it != reg.end();) {
-        if (it->system.expired()) {
-            it = reg.erase(it);
-        } else if (it->world == &w) {
-            return *it->system.lock();
-        } else {
-            ++it;
-        }
-    }
-    auto sys = std::make_shared<TweenSystem>();
+    if (TweenSystem* sys = w.context().find<TweenSystem>()) return *sys;
+    auto made = std::make_shared<TweenSystem>();
+    std::weak_ptr<TweenSystem> weak = made;
     World* world = &w;
-    w.AddHook(FramePhase::Tweens, [sys, world] { sys->Update(world->clock().deltaTime); });
-    reg.push_back({&w, sys});
-    return *sys;
+    made->hookId_ = w.AddHook(FramePhase::Tweens, [weak, world] {
+        if (auto sys = weak.lock()) sys->Update(world->clock().deltaTime);
+    });
+    made->world_ = world;
+    return w.context().insert(std::move(made));
+}
+
+TweenSystem::~TweenSystem() {
+    if (world_) world_->RemoveHook(hookId_);
+    for (auto& t : tweens_) t->system = nullptr;
 }
 
 World& TweenSystem::WorldOf(const Object* target) {

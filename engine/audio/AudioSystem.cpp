@@ -1,10 +1,9 @@
-// Per-world audio: the registry of systems, the device choice and the
-// frame hook.
+// Per-world audio: the system in the world's context, the device choice and
+// the frame hook.
 
 #include "engine/audio/AudioSystem.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/MixerOutput.h"
@@ -16,38 +15,21 @@ namespace eng {
 
 namespace {
 
-// A world's system lives inside its frame hook, so it goes with the world;
-// this table only finds it. An expired entry belongs to a world that is gone
-// (a new world may have its address).
-std::unordered_map<const World*, std::weak_ptr<AudioSystem>>& Registry() {
-    static std::unordered_map<const World*, std::weak_ptr<AudioSystem>> table;
-    return table;
-}
-
 // Finished voices are retired early in the frame, after input and before
 // Update, so scripts see this frame's state in their own bookkeeping too.
 constexpr int kHookOrder = 100;
 
 }  // namespace
 
-AudioSystem* AudioSystem::Find(const World& world) {
-    auto& table = Registry();
-    auto it = table.find(&world);
-    if (it == table.end()) return nullptr;
-    return it->second.lock().get();  // the hook still holds it while the world lives
-}
+AudioSystem* AudioSystem::Find(const World& world) { return world.context().find<AudioSystem>(); }
 
 AudioSystem& AudioSystem::Of(World& world) {
     if (AudioSystem* s = Find(world)) return *s;
-    auto& table = Registry();
-    std::erase_if(table, [](const auto& entry) { return entry.second.expired(); });
-    auto system = std::make_shared<AudioSystem>(world);
-    table[&world] = system;
-    world.AddHook(FramePhase::Input, [system] { system->RetireFinished(); }, kHookOrder);
-    return *system;
+    return world.context().emplace<AudioSystem>(world);
 }
 
 AudioSystem::AudioSystem(World& world) : world_(world) {
+    hookId_ = world_.AddHook(FramePhase::Input, [this] { RetireFinished(); }, kHookOrder);
     if (Application::isHeadless) return;  // headless runs never touch the sound device
     std::string error;
     output_ = MixerOutput::Acquire(error);
@@ -55,6 +37,7 @@ AudioSystem::AudioSystem(World& world) : world_(world) {
 }
 
 AudioSystem::~AudioSystem() {
+    world_.RemoveHook(hookId_);
     // Sources untrack themselves when disabled; any left now belong to a
     // world being torn down and must not call back.
     for (AudioSource* s : sources_) s->system_.reset();

@@ -1,7 +1,7 @@
 // The audio of one world: the sources that are active and enabled, the
 // output their voices sound on, and a frame hook that retires voices whose
-// time on the real clock is up. Made on first use and kept as long as the
-// world (its frame hook owns it). In windowed runs it opens the mixer device;
+// time on the real clock is up. Made on first use and kept in the world's
+// context as long as the world. In windowed runs it opens the mixer device;
 // headless runs (Application::isHeadless) open none. A device that cannot be
 // opened is logged and the world runs silent with the same logical state.
 #pragma once
@@ -43,6 +43,7 @@ private:
     void Untrack(AudioSource& s);
 
     World& world_;
+    int hookId_ = 0;
     std::shared_ptr<AudioOutput> output_;
     std::vector<AudioSource*> sources_;
 };

@@ -14,6 +14,12 @@ namespace eng {
 
 namespace {
 World* g_current = nullptr;
+// Live worlds, oldest first: when the current one goes, the newest one left
+// becomes current (never a world already destroyed).
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> list;
+    return list;
+}
 
 // A script's exception is logged and the frame goes on: one faulty script must not stop the game.
 template <class F>
@@ -31,7 +37,7 @@ constexpr double kNow = -std::numeric_limits<double>::infinity();
 
 World::World()
     : routines_(std::make_unique<RoutineScheduler>()), invokes_(std::make_unique<InvokeScheduler>()) {
-    previous_ = g_current;
+    LiveWorlds().push_back(this);
     g_current = this;
 }
 
@@ -58,7 +64,11 @@ World::~World() {
         go->transform_->children_.clear();
     }
     objects_.clear();
-    if (g_current == this) g_current = previous_;
+    // Then the systems, newest first; each removes its own frame hooks.
+    context_.clear();
+    auto& live = LiveWorlds();
+    std::erase(live, this);
+    if (g_current == this) g_current = live.empty() ? nullptr : live.back();
 }
 
 World& World::current() {

@@ -1,6 +1,7 @@
 // The world: every live object, the lifecycle rules, the clock and the frame
 // loop. One world is current at a time (the static façades Time, Input,
 // Destroy, Instantiate and Find go through it); tests make their own.
+// The world's engine systems live in its context (WorldContext.h).
 //
 // Frame order (Tick):
 //   pending Start calls;
@@ -21,6 +22,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
+#include "engine/core/WorldContext.h"
 
 namespace eng {
 
@@ -92,6 +94,11 @@ public:
     void SetApplicationPaused(bool paused);
     bool applicationPaused() const { return appPaused_; }
 
+    // The world's engine systems, by type; destroyed after the objects, the
+    // most recently added first (WorldContext.h).
+    WorldContext& context() { return context_; }
+    const WorldContext& context() const { return context_; }
+
     RoutineScheduler& routines() { return *routines_; }
     InvokeScheduler& invokes() { return *invokes_; }
 
@@ -133,7 +140,7 @@ private:
     bool appPaused_ = false;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<InvokeScheduler> invokes_;
-    World* previous_ = nullptr;
+    WorldContext context_{*this};  // after hooks_: its systems remove their hooks as they go
 };
 
 // Façades over the current world.

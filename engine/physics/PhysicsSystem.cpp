@@ -26,13 +26,6 @@ constexpr float kMinRadius = 1e-4f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
-// Registered systems, one per world. Never freed: components of a process-wide
-// world may outlive static destruction.
-std::vector<std::pair<const World*, PhysicsSystem*>>& Registry() {
-    static auto* list = new std::vector<std::pair<const World*, PhysicsSystem*>>();
-    return *list;
-}
-
 struct Pose {
     Vec2 position;
     float angle = 0;  // radians
@@ -189,28 +182,23 @@ struct PhysicsSystem::Busy {
 
 // --- lifetime ------------------------------------------------------------------------
 
-PhysicsSystem* PhysicsSystem::Find(const World& world) {
-    for (auto& [w, s] : Registry())
-        if (w == &world) return s;
-    return nullptr;
-}
+// The system lives in the world's context while it has users (or is busy
+// stepping or querying); erasing it there destroys it.
+PhysicsSystem* PhysicsSystem::Find(const World& world) { return world.context().find<PhysicsSystem>(); }
 
 PhysicsSystem& PhysicsSystem::Acquire(World& world) {
     PhysicsSystem* s = Find(world);
-    if (!s) {
-        s = new PhysicsSystem(world);
-        Registry().emplace_back(&world, s);
-    }
+    if (!s) s = &world.context().insert(std::shared_ptr<PhysicsSystem>(new PhysicsSystem(world)));
     ++s->users_;
     return *s;
 }
 
 void PhysicsSystem::Release() {
-    if (--users_ == 0 && busy_ == 0) delete this;
+    if (--users_ == 0 && busy_ == 0) world_.context().erase<PhysicsSystem>();
 }
 
 void PhysicsSystem::EndBusy() {
-    if (--busy_ == 0 && users_ == 0) delete this;
+    if (--busy_ == 0 && users_ == 0) world_.context().erase<PhysicsSystem>();
 }
 
 PhysicsSystem::PhysicsSystem(World& world)
@@ -226,8 +214,6 @@ PhysicsSystem::PhysicsSystem(World& world)
 
 PhysicsSystem::~PhysicsSystem() {
     world_.RemoveHook(hookId_);
-    auto& reg = Registry();
-    reg.erase(std::remove_if(reg.begin(), reg.end(), [this](const auto& e) { return e.second == this; }), reg.end());
     b2_.reset();
 }
 

@@ -2,7 +2,8 @@
 //
 // It comes into being with the first collider or rigid body that wakes in a
 // World and goes with the last one destroyed, so every world with physics
-// components has exactly one and nothing has to install it. It steps in the
+// components has exactly one and nothing has to install it. It is kept in
+// the world's context (WorldContext.h). It steps in the
 // world's FixedStep phase (every 0.02 s of game time, never at time scale 0)
 // and sends the contact messages after each step.
 //

@@ -24,12 +24,11 @@ ENG_REFLECT(Camera) {
 
 namespace {
 
-// Enabled cameras in the order they were enabled, so Camera::main() costs
-// no scene walk.
-std::vector<Camera*>& enabledCameras() {
-    static std::vector<Camera*> list;
-    return list;
-}
+// A world's enabled cameras in the order they were enabled, so
+// Camera::main() costs no scene walk. Kept in the world's context.
+struct EnabledCameras {
+    std::vector<Camera*> list;
+};
 
 // Scripted touches aim at world points through the main camera.
 const bool kTouchMapping = [] {
@@ -49,15 +48,18 @@ float PixelsPerUnit(const Camera& c) {
 
 }  // namespace
 
-void Camera::OnEnable() { enabledCameras().push_back(this); }
+void Camera::OnEnable() { gameObject().world().context().get<EnabledCameras>().list.push_back(this); }
 
-void Camera::OnDisable() { std::erase(enabledCameras(), this); }
+void Camera::OnDisable() {
+    if (auto* cams = gameObject().world().context().find<EnabledCameras>()) std::erase(cams->list, this);
+}
 
 Camera* Camera::main() {
-    World* w = World::currentOrNull();
+    const World* w = World::currentOrNull();
+    const auto* cams = w ? w->context().find<EnabledCameras>() : nullptr;
+    if (!cams) return nullptr;
     Camera* first = nullptr;
-    for (Camera* c : enabledCameras()) {
-        if (w && &c->gameObject().world() != w) continue;
+    for (Camera* c : cams->list) {
         if (c->gameObject().CompareTag("MainCamera")) return c;
         if (!first) first = c;
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -24,40 +23,35 @@ constexpr int kParticleLimit = 100000;     // what maxParticles may ask for
 constexpr int kSimulationHookOrder = -100; // in the Render phase, before the frame is drawn
 
 // Every world with particle systems gets one Render-phase hook that steps
-// them all, in the order they woke.
-struct WorldSystems {
+// them all, in the order they woke. It lives in the world's context while the
+// world has particle systems.
+struct WorldParticles {
+    World& world;
     int hook = 0;
     std::vector<ParticleSystem*> systems;
+    explicit WorldParticles(World& w) : world(w) {
+        hook = w.AddHook(FramePhase::Render, [&w] {
+            if (auto e = w.context().share<WorldParticles>()) e->Step();  // held: a step may end the last system
+        }, kSimulationHookOrder);
+    }
+    ~WorldParticles() { world.RemoveHook(hook); }
+    WorldParticles(const WorldParticles&) = delete;
+    WorldParticles& operator=(const WorldParticles&) = delete;
+
+    void Step() {
+        const float dt = world.clock().deltaTime;  // the frame's scaled delta: 0 at time scale 0
+        for (std::size_t i = 0; i < systems.size(); ++i)
+            if (systems[i]->isActiveAndEnabled()) systems[i]->Simulate(dt);
+    }
 };
-std::unordered_map<World*, WorldSystems>& Registry() {
-    static std::unordered_map<World*, WorldSystems> r;
-    return r;
-}
 
-void StepWorld(World& w) {
-    auto it = Registry().find(&w);
-    if (it == Registry().end()) return;
-    const float dt = w.clock().deltaTime;  // the frame's scaled delta: 0 at time scale 0
-    std::vector<ParticleSystem*>& list = it->second.systems;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i]->isActiveAndEnabled()) list[i]->Simulate(dt);
-}
-
-void Register(World& w, ParticleSystem* ps) {
-    WorldSystems& e = Registry()[&w];
-    if (e.systems.empty()) e.hook = w.AddHook(FramePhase::Render, [&w] { StepWorld(w); }, kSimulationHookOrder);
-    e.systems.push_back(ps);
-}
+void Register(World& w, ParticleSystem* ps) { w.context().get<WorldParticles>().systems.push_back(ps); }
 
 void Unregister(World& w, ParticleSystem* ps) {
-    auto it = Registry().find(&w);
-    if (it == Registry().end()) return;
-    auto& list = it->second.systems;
-    list.erase(std::remove(list.begin(), list.end(), ps), list.end());
-    if (list.empty()) {
-        w.RemoveHook(it->second.hook);
-        Registry().erase(it);
-    }
+    auto* e = w.context().find<WorldParticles>();
+    if (!e) return;
+    std::erase(e->systems, ps);
+    if (e->systems.empty()) w.context().erase<WorldParticles>();
 }
 
 Vec2 Rotated(Vec2 v, float degrees) {

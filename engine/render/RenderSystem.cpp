@@ -1,9 +1,9 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -25,17 +25,12 @@ struct OverlayEntry {
     int order;
     RenderSystem::OverlayPass fn;
 };
-struct OverlayRegistry {
-    std::mutex mutex;
+// A world's overlay passes, in its context.
+struct OverlayPasses {
     std::vector<OverlayEntry> passes;  // sorted by order, stable
-    int nextId = 1;
 };
-RenderSystem* gCurrent = nullptr;
-
-OverlayRegistry& overlays() {
-    static OverlayRegistry r;
-    return r;
-}
+// Ids are unique in the process, so an id never removes another world's pass.
+std::atomic<int> g_nextOverlayId{1};
 
 struct Collected {
     Renderer* renderer;
@@ -73,21 +68,23 @@ void DrawGuarded(Renderer& r, DrawList& list) {
 
 }  // namespace
 
-int RenderSystem::AddOverlayPass(int order, OverlayPass fn) {
-    auto& r = overlays();
-    std::lock_guard lock(r.mutex);
-    const int id = r.nextId++;
-    auto pos = std::upper_bound(r.passes.begin(), r.passes.end(), order,
+int RenderSystem::AddOverlayPass(World& world, int order, OverlayPass fn) {
+    auto& passes = world.context().get<OverlayPasses>().passes;
+    const int id = g_nextOverlayId++;
+    auto pos = std::upper_bound(passes.begin(), passes.end(), order,
                                 [](int o, const OverlayEntry& e) { return o < e.order; });
-    r.passes.insert(pos, {id, order, std::move(fn)});
+    passes.insert(pos, {id, order, std::move(fn)});
     return id;
 }
 
-void RenderSystem::RemoveOverlayPass(int id) {
-    auto& r = overlays();
-    std::lock_guard lock(r.mutex);
-    std::erase_if(r.passes, [&](const OverlayEntry& e) { return e.id == id; });
+void RenderSystem::RemoveOverlayPass(World& world, int id) {
+    if (auto* r = world.context().find<OverlayPasses>())
+        std::erase_if(r->passes, [&](const OverlayEntry& e) { return e.id == id; });
 }
+
+int RenderSystem::AddOverlayPass(int order, OverlayPass fn) { return AddOverlayPass(World::current(), order, std::move(fn)); }
+
+void RenderSystem::RemoveOverlayPass(int id) { RemoveOverlayPass(World::current(), id); }
 
 std::vector<Renderer*> RenderSystem::SortedRenderers(const World& world) {
     std::vector<Collected> list;
@@ -114,11 +111,8 @@ int64_t RenderSystem::BuildFrame(const World& world, DrawList& masks, DrawList& 
     scene.SetMaskInteraction(MaskInteraction::None);
     // A copy, so a pass may add or remove passes while drawing.
     std::vector<OverlayPass> passes;
-    {
-        auto& r = overlays();
-        std::lock_guard lock(r.mutex);
-        for (const auto& e : r.passes) passes.push_back(e.fn);
-    }
+    if (const auto* r = world.context().find<OverlayPasses>())
+        for (const auto& e : r->passes) passes.push_back(e.fn);
     for (const auto& fn : passes) {
         overlay.SetMaskInteraction(MaskInteraction::None);
         overlay.SetMaskWrite(-1);
@@ -127,7 +121,12 @@ int64_t RenderSystem::BuildFrame(const World& world, DrawList& masks, DrawList& 
     return int64_t(list.size() + maskList.size());
 }
 
-RenderSystem* RenderSystem::current() { return gCurrent; }
+RenderSystem* RenderSystem::Of(const World& world) { return world.context().find<RenderSystem>(); }
+
+RenderSystem* RenderSystem::current() {
+    const World* w = World::currentOrNull();
+    return w ? Of(*w) : nullptr;
+}
 
 std::unique_ptr<RenderSystem> RenderSystem::Create(World& world, std::string& error) {
     std::unique_ptr<RenderSystem> rs(new RenderSystem());
@@ -138,13 +137,16 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(World& world, std::string& er
     rs->hookId_ = world.AddHook(FramePhase::Render, [self] {
         if (self->drawEveryFrame_) self->RenderFrame();
     });
-    gCurrent = self;
+    // Found through the world; owned by the caller, who holds the GL context.
+    world.context().insert(std::shared_ptr<RenderSystem>(self, [](RenderSystem*) {}));
     return rs;
 }
 
 RenderSystem::~RenderSystem() {
-    if (world_) world_->RemoveHook(hookId_);
-    if (gCurrent == this) gCurrent = nullptr;
+    if (world_) {
+        world_->RemoveHook(hookId_);
+        if (Of(*world_) == this) world_->context().erase<RenderSystem>();
+    }
 }
 
 bool RenderSystem::drawnThisFrame() const { return world_ && lastDrawnFrame_ == world_->clock().frameCount; }

@@ -2,7 +2,8 @@
 // 1080 x 1920 frame, then letterboxes it into the window.
 //
 // One render system exists per GL context; the runner makes it after the
-// window (or the headless offscreen context) and before the scene loads.
+// window (or the headless offscreen context) and before the scene loads, and
+// destroys it before the world. The world finds it through its context.
 // Each frame (the World's Render phase) it
 //   1. collects active, enabled renderers in hierarchy order and sorts them
 //      with Renderer::DrawsBefore,
@@ -42,7 +43,10 @@ public:
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
 
-    // The live render system, if any.
+    // The render system drawing `world`, if any (it is found through the
+    // world's context; the caller of Create owns it).
+    static RenderSystem* Of(const World& world);
+    // The render system of the current world, if any.
     static RenderSystem* current();
 
     // Draws the frame into the logical framebuffer now (the Render hook calls
@@ -68,10 +72,13 @@ public:
     bool drawnThisFrame() const;
 
     // --- overlay passes (UI) ----------------------------------------------
-    // Drawn after the world in ascending `order` (equal orders in the order
-    // added), in logical screen pixels. Safe to call with no render system;
-    // the passes are global and kept until removed.
+    // Drawn after `world`'s renderers in ascending `order` (equal orders in
+    // the order added), in logical screen pixels. Safe to call with no render
+    // system; the passes belong to the world (its context) and are kept until
+    // removed or the world goes. Without a world: the current one.
     using OverlayPass = std::function<void(DrawList&)>;
+    static int AddOverlayPass(World& world, int order, OverlayPass fn);
+    static void RemoveOverlayPass(World& world, int id);
     static int AddOverlayPass(int order, OverlayPass fn);
     static void RemoveOverlayPass(int id);
 

@@ -72,12 +72,12 @@ constexpr std::initializer_list<const char*> kTopKeys = {"objects"};
 constexpr std::initializer_list<const char*> kObjectKeys = {"name", "id", "tag", "layer", "active", "transform", "components", "children"};
 constexpr std::initializer_list<const char*> kComponentKeys = {"type", "enabled", "id", "fields"};
 
-// Templates being loaded, outermost first: a template naming one of them
-// (directly or through others) would never finish loading.
-std::vector<std::pair<const World*, std::string>>& TemplateChain() {
-    static std::vector<std::pair<const World*, std::string>> chain;
-    return chain;
-}
+// Templates being loaded into a world, outermost first: a template naming
+// one of them (directly or through others) would never finish loading. Kept
+// in the world's context.
+struct TemplateChain {
+    std::vector<std::string> files;
+};
 
 class Builder {
 public:
@@ -297,8 +297,7 @@ private:
             const std::string key = Assets::NormalName(path);
             std::string chain;
             bool cycle = false;
-            for (const auto& [w, p] : TemplateChain()) {
-                if (w != &world_) continue;
+            for (const std::string& p : world_.context().get<TemplateChain>().files) {
                 chain += p + " -> ";
                 cycle = cycle || p == key;
             }
@@ -399,11 +398,14 @@ SceneLoadResult SceneLoader::Load(const std::string& path, World& world, const S
     if (!options.isTemplate) return LoadText(text, path, world, options);
     const std::string key = Assets::NormalName(path);
     struct ChainEntry {
-        ChainEntry(const World* w, std::string p) { TemplateChain().emplace_back(w, std::move(p)); }
-        ~ChainEntry() { TemplateChain().pop_back(); }
+        World& w;
+        ChainEntry(World& world, std::string p) : w(world) { w.context().get<TemplateChain>().files.push_back(std::move(p)); }
+        ~ChainEntry() {
+            if (auto* c = w.context().find<TemplateChain>(); c && !c->files.empty()) c->files.pop_back();
+        }
         ChainEntry(const ChainEntry&) = delete;
         ChainEntry& operator=(const ChainEntry&) = delete;
-    } entry(&world, key.empty() ? path : key);
+    } entry(world, key.empty() ? path : key);
     return LoadText(text, path, world, options);
 }
 

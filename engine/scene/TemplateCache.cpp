@@ -11,17 +11,12 @@ namespace {
 
 // Loading happens on the main thread; templates may name other templates,
 // so Get is re-entered while a file is being loaded (the loader refuses
-// cycles before they get here).
+// cycles before they get here). One cache per world, in its context: the
+// templates are objects of that world and go with it.
 struct CacheState {
-    // Keyed by world and normalised path. A world that goes away frees the
-    // objects, so its entries read as null and are dropped on the next miss.
-    std::map<std::pair<const World*, std::string>, Ref<GameObject>> entries;
+    // Keyed by normalised path.
+    std::map<std::string, Ref<GameObject>, std::less<>> entries;
 };
-
-CacheState& state() {
-    static CacheState s;
-    return s;
-}
 
 }  // namespace
 
@@ -33,16 +28,10 @@ GameObject* TemplateCache::Get(World& world, const std::string& path, std::vecto
     std::string key = Assets::NormalName(path);
     if (key.empty()) return fail("'" + path + "' is not a path inside the assets folder");
 
-    CacheState& s = state();
-    auto id = std::make_pair(static_cast<const World*>(&world), key);
-    if (auto it = s.entries.find(id); it != s.entries.end()) {
+    CacheState& s = world.context().get<CacheState>();
+    if (auto it = s.entries.find(key); it != s.entries.end()) {
         if (GameObject* go = it->second.get()) return go;
-        s.entries.erase(it);
-    }
-    // Drop entries of worlds that are gone.
-    for (auto it = s.entries.begin(); it != s.entries.end();) {
-        if (!it->second) it = s.entries.erase(it);
-        else ++it;
+        s.entries.erase(it);  // its object was destroyed by hand
     }
 
     SceneLoadResult r = SceneLoader::LoadTemplate(key, world);
@@ -51,7 +40,7 @@ GameObject* TemplateCache::Get(World& world, const std::string& path, std::vecto
         return nullptr;
     }
     GameObject* root = r.roots.front();
-    s.entries[id] = Ref<GameObject>(root);
+    world.context().get<CacheState>().entries[key] = Ref<GameObject>(root);  // the load may have re-entered
     return root;
 }
 
@@ -62,6 +51,10 @@ GameObject* TemplateCache::Get(World& world, const std::string& path, std::strin
     return go;
 }
 
-void TemplateCache::Clear() { state().entries.clear(); }
+void TemplateCache::Clear(World& world) { world.context().erase<CacheState>(); }
+
+void TemplateCache::Clear() {
+    if (World* w = World::currentOrNull()) Clear(*w);
+}
 
 }  // namespace eng

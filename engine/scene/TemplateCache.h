@@ -1,6 +1,7 @@
-// Loaded templates, one per file and world. A template's objects live in the
-// world as template objects (never active, found or updated); instantiate
-// copies of the root with World::Instantiate.
+// Loaded templates, one per file and world (the cache lives in the world's
+// context). A template's objects live in the world as template objects
+// (never active, found or updated); instantiate copies of the root with
+// World::Instantiate.
 #pragma once
 
 #include <string>
@@ -19,7 +20,10 @@ public:
     static GameObject* Get(World& world, const std::string& path, std::vector<SceneError>* errors = nullptr);
     // The same, with the faults as one text.
     static GameObject* Get(World& world, const std::string& path, std::string& error);
-    // Forgets every cached template (their objects stay in their worlds).
+    // Forgets the world's cached templates (their objects stay in the world),
+    // so the next Get reads the files again.
+    static void Clear(World& world);
+    // The same for the current world.
     static void Clear();
 };
 

@@ -20,15 +20,6 @@ namespace eng {
 
 namespace {
 
-struct Installed {
-    const World* world;
-    std::shared_ptr<EventSystem> system;
-};
-std::vector<Installed>& Registry() {
-    static std::vector<Installed> list;
-    return list;
-}
-
 float g_dragThreshold = 10;
 
 bool Receives(const Component& c) {
@@ -101,13 +92,12 @@ void CollectUnder(const Transform& t, CanvasGroup::Effect effect, std::vector<Ev
 
 EventSystem::EventSystem(World& world) : world_(world) {}
 
-EventSystem::~EventSystem() = default;
-
-EventSystem* EventSystem::For(const World& world) {
-    for (const auto& i : Registry())
-        if (i.world == &world) return i.system.get();
-    return nullptr;
+EventSystem::~EventSystem() {
+    world_.RemoveHook(hookId_);
+    RenderSystem::RemoveOverlayPass(world_, overlayId_);
 }
+
+EventSystem* EventSystem::For(const World& world) { return world.context().find<EventSystem>(); }
 
 EventSystem* EventSystem::current() {
     World* w = World::currentOrNull();
@@ -121,17 +111,16 @@ void EventSystem::Register(Canvas& canvas) {
     World& world = canvas.gameObject().world();
     EventSystem* es = For(world);
     if (!es) {
-        auto sys = std::shared_ptr<EventSystem>(new EventSystem(world));
-        // The hook holds the system too, so it outlives a handler that
-        // disables the last canvas while the hook is running.
-        sys->hookId_ = world.AddHook(FramePhase::Input, [sys] { sys->Process(); });
-        // Overlay passes are shared by every world: draw while this one is the
-        // world being ticked (or the one a test builds a frame of).
-        sys->overlayId_ = RenderSystem::AddOverlayPass(UIRenderer::kOverlayOrder, [sys](DrawList& out) {
-            if (World::currentOrNull() == &sys->world_) UIRenderer::DrawWorld(sys->world_, out);
+        std::shared_ptr<EventSystem> sys(new EventSystem(world), [](EventSystem* p) { delete p; });
+        // The hook holds the system while it runs, so it outlives a handler
+        // that disables the last canvas during the pass.
+        std::weak_ptr<EventSystem> weak = sys;
+        sys->hookId_ = world.AddHook(FramePhase::Input, [weak] {
+            if (auto s = weak.lock()) s->Process();
         });
-        Registry().push_back({&world, sys});
-        es = sys.get();
+        sys->overlayId_ = RenderSystem::AddOverlayPass(world, UIRenderer::kOverlayOrder,
+                                                       [&world](DrawList& out) { UIRenderer::DrawWorld(world, out); });
+        es = &world.context().insert(std::move(sys));
     }
     if (std::find(es->canvases_.begin(), es->canvases_.end(), &canvas) == es->canvases_.end())
         es->canvases_.push_back(&canvas);
@@ -139,18 +128,10 @@ void EventSystem::Register(Canvas& canvas) {
 
 void EventSystem::Unregister(Canvas& canvas) {
     World& world = canvas.gameObject().world();
-    auto& reg = Registry();
-    for (auto it = reg.begin(); it != reg.end(); ++it) {
-        if (it->world != &world) continue;
-        EventSystem& es = *it->system;
-        std::erase(es.canvases_, &canvas);
-        if (es.canvases_.empty()) {
-            world.RemoveHook(es.hookId_);
-            RenderSystem::RemoveOverlayPass(es.overlayId_);
-            reg.erase(it);
-        }
-        return;
-    }
+    EventSystem* es = For(world);
+    if (!es) return;
+    std::erase(es->canvases_, &canvas);
+    if (es->canvases_.empty()) world.context().erase<EventSystem>();  // its destructor removes the hook and the pass
 }
 
 std::vector<Canvas*> EventSystem::SortedCanvases() const {

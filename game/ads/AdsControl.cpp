@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneSingleton.h"
 #include "engine/platform/Prefs.h"
 #include "game/ads/AdmobVsMaxMediationManager.h"
 #include "game/ads/AdsJson.h"
@@ -25,10 +26,10 @@ ENG_REFLECT(AdsControl) {
     });
 }
 
-void AdsControl::Awake() { Instance = this; }
+void AdsControl::Awake() { eng::SceneSingleton<AdsControl>::Claim(Instance, *this, eng::SecondInstance::TakesOver); }
 
 void AdsControl::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    eng::SceneSingleton<AdsControl>::Release(Instance, *this);
 }
 
 void AdsControl::Init(std::string data) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/DateTime.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneSingleton.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
@@ -106,16 +107,11 @@ AdsManager::Stack& AdsManager::stack() {
 void AdsManager::ResetStack() { stack() = RealStack(); }
 
 void AdsManager::Awake() {
-    if (instance && instance != this) {
-        eng::Debug::Log("AdsManager: a second ad manager removes its object '" + gameObject().path() + "'");
-        eng::Destroy(&gameObject());
-        return;
-    }
-    instance = this;
+    eng::SceneSingleton<AdsManager>::Claim(instance, *this, eng::SecondInstance::DestroysItsObject);
 }
 
 void AdsManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    eng::SceneSingleton<AdsManager>::Release(instance, *this);
 }
 
 void AdsManager::Start() {

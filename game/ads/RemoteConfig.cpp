@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneSingleton.h"
 #include "engine/platform/Prefs.h"
 #include "game/ads/RemoteConfigController.h"
 #include "game/ads/RemoteConfigHandOffs.h"
@@ -102,11 +103,11 @@ std::string LogExcerpt(const std::string& text) {
 
 // --- lifecycle ----------------------------------------------------------------
 
-void RemoteConfig::Awake() { instance = this; }
+void RemoteConfig::Awake() { eng::SceneSingleton<RemoteConfig>::Claim(instance, *this, eng::SecondInstance::TakesOver); }
 
 void RemoteConfig::OnDestroy() {
     gate_.Revoke();
-    if (instance == this) instance = nullptr;
+    eng::SceneSingleton<RemoteConfig>::Release(instance, *this);
 }
 
 void RemoteConfig::Start() {

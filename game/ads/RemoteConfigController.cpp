@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneSingleton.h"
 #include "engine/platform/Prefs.h"
 #include "game/ads/RemoteConfig.h"
 #include "game/ads/RemoteConfigHandOffs.h"
@@ -50,11 +51,13 @@ std::string RemoteConfigController::DefaultSaga() {
            R"("enable_ads":1,"show_rate":0,"link":"https://example.invalid/"})";
 }
 
-void RemoteConfigController::Awake() { instance = this; }
+void RemoteConfigController::Awake() {
+    eng::SceneSingleton<RemoteConfigController>::Claim(instance, *this, eng::SecondInstance::TakesOver);
+}
 
 void RemoteConfigController::OnDestroy() {
     gate_.Revoke();
-    if (instance == this) instance = nullptr;
+    eng::SceneSingleton<RemoteConfigController>::Release(instance, *this);
 }
 
 void RemoteConfigController::Start() {

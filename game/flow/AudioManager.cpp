@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneSingleton.h"
 #include "engine/core/World.h"
 
 namespace pp {
@@ -52,12 +53,8 @@ void AudioManager::VolumeSFX(float volume) {
 }
 
 void AudioManager::Awake() {
-    if (Singleton && Singleton != this) {
-        // The first manager stays the one everybody uses; this one goes with its whole object.
-        eng::Destroy(&gameObject());
-        return;
-    }
-    Singleton = this;
+    // The first manager stays the one everybody uses; a second one goes with its whole object.
+    if (!eng::SceneSingleton<AudioManager>::Claim(Singleton, *this, eng::SecondInstance::DestroysItsObject)) return;
     if (!musicSource || !SFXSource) {
         eng::Debug::LogError("AudioManager on '" + gameObject().path() + "': " +
                              (!musicSource ? "musicSource" : "SFXSource") + " is not set; that sound stays silent");
@@ -75,7 +72,7 @@ void AudioManager::Update() {
 }
 
 void AudioManager::OnDestroy() {
-    if (Singleton == this) Singleton = nullptr;
+    eng::SceneSingleton<AudioManager>::Release(Singleton, *this);
 }
 
 }  // namespace pp

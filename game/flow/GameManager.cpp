@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneSingleton.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
@@ -59,7 +60,7 @@ const char* GameManager::TypeStatusName(TypeStatus t) {
 void GameManager::Awake() {
     eng::QualitySettings::vSyncCount = 0;
     eng::Application::targetFrameRate = 60;
-    if (!Singleton) Singleton = this;
+    eng::SceneSingleton<GameManager>::Claim(Singleton, *this);
     const std::string key = typeEvent + "LevelActived";
     if (!eng::Prefs::HasKey(key)) eng::Prefs::SetInt(key, 1);
     levelActived_ = eng::Prefs::GetInt(key);
@@ -81,7 +82,7 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
-    if (Singleton == this) Singleton = nullptr;
+    eng::SceneSingleton<GameManager>::Release(Singleton, *this);
 }
 
 void GameManager::ReadCurrentLevel() {

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneSingleton.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Canvas.h"
@@ -149,7 +150,7 @@ ENG_REFLECT(MenuManager) {
 }
 
 void MenuManager::Awake() {
-    if (!Singleton) Singleton = this;
+    eng::SceneSingleton<MenuManager>::Claim(Singleton, *this);
     // The buttons' own frames, restored when a slot is unlocked (locking swaps
     // them for the padlock frame).
     initialFrameButtons_.clear();
@@ -162,7 +163,7 @@ void MenuManager::Awake() {
 void MenuManager::OnEnable() { SetDataLevels(); }
 
 void MenuManager::OnDestroy() {
-    if (Singleton == this) Singleton = nullptr;
+    eng::SceneSingleton<MenuManager>::Release(Singleton, *this);
 }
 
 std::optional<DataListLevel> MenuManager::ParseStoredList() {

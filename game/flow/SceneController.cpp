@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneSingleton.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
@@ -120,7 +121,7 @@ ENG_REFLECT(SceneController) {
 }
 
 void SceneController::Awake() {
-    if (!Singleton) Singleton = this;
+    eng::SceneSingleton<SceneController>::Claim(Singleton, *this);
     if (scenes.size() < kScreenCount)
         eng::Debug::LogError("SceneController: needs " + std::to_string(kScreenCount) +
                              " screens (Loading, LobbyScene, MenuScene, EventScene), found " + std::to_string(scenes.size()));
@@ -130,7 +131,7 @@ void SceneController::Awake() {
 }
 
 void SceneController::OnDestroy() {
-    if (Singleton == this) Singleton = nullptr;
+    eng::SceneSingleton<SceneController>::Release(Singleton, *this);
 }
 
 void SceneController::LoadScene(std::string name) {

@@ -1,5 +1,6 @@
 #include "game/flow/VibrateController.h"
 
+#include "engine/core/SceneSingleton.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Prefs.h"
 
@@ -29,14 +30,14 @@ void VibrateController::ToggleVibration() {
 }
 
 void VibrateController::Awake() {
-    if (!Singleton) Singleton = this;
+    eng::SceneSingleton<VibrateController>::Claim(Singleton, *this);
     // A fresh install has vibration on.
     if (!eng::Prefs::HasKey(kStateVibration)) eng::Prefs::SetInt(kStateVibration, 1);
     isCanVibrate = eng::Prefs::GetInt(kStateVibration, 1) == 1;
 }
 
 void VibrateController::OnDestroy() {
-    if (Singleton == this) Singleton = nullptr;
+    eng::SceneSingleton<VibrateController>::Release(Singleton, *this);
 }
 
 }  // namespace pp

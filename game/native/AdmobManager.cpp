@@ -2,6 +2,8 @@
 // native-ads work (loading native ads of the second SDK). No behaviour yet.
 #include "game/native/AdmobManager.h"
 
+#include "engine/core/SceneSingleton.h"
+
 namespace pp {
 
 AdmobManager* AdmobManager::instance = nullptr;
@@ -9,10 +11,10 @@ AdmobManager* AdmobManager::instance = nullptr;
 ENG_REFLECT(AdmobManager) {}
 
 void AdmobManager::Awake() {
-    if (!instance) instance = this;
+    eng::SceneSingleton<AdmobManager>::Claim(instance, *this);
 }
 void AdmobManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    eng::SceneSingleton<AdmobManager>::Release(instance, *this);
 }
 void AdmobManager::InitNativeData() {}
 void AdmobManager::CheckToLoadNative() {}

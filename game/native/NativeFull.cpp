@@ -3,6 +3,8 @@
 // behaviour yet: configEnabled() is false, so nothing asks it to show.
 #include "game/native/NativeFull.h"
 
+#include "engine/core/SceneSingleton.h"
+
 namespace pp {
 
 NativeFull* NativeFull::instance = nullptr;
@@ -10,10 +12,10 @@ NativeFull* NativeFull::instance = nullptr;
 ENG_REFLECT(NativeFull) {}
 
 void NativeFull::Awake() {
-    if (!instance) instance = this;
+    eng::SceneSingleton<NativeFull>::Claim(instance, *this);
 }
 void NativeFull::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    eng::SceneSingleton<NativeFull>::Release(instance, *this);
 }
 void NativeFull::InitData(std::string) {}
 void NativeFull::ShowNativeFull() {}
