@@ -12,7 +12,7 @@ NativeFull* NativeFull::instance = nullptr;
 ENG_REFLECT(NativeFull) {}
 
 void NativeFull::Awake() {
-    eng::SceneSingleton<NativeFull>::Claim(instance, *this);
+    eng::SceneSingleton<NativeFull>::Claim(instance, *this, eng::SecondInstance::DestroysItsObject);
 }
 void NativeFull::OnDestroy() {
     eng::SceneSingleton<NativeFull>::Release(instance, *this);
