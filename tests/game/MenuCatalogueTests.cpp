@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "levels/catalogue.json: unknown member \"events\" (a catalogue has \"main\" and \"event\")"}),
     [](const ::testing::TestParamInfo<ParseCase>& i) { return std::string(i.param.name); });
 
-TEST(LevelCatalogue, TheShippedCatalogueListsTheBuiltLevelsInTheirOrder) {
+// The built levels keep the catalogue's designed order (easy to hard), with
+// other levels free to sit between them; every entry has its folder.
+TEST(LevelCatalogue, TheShippedCatalogueKeepsTheDesignedOrder) {
     const std::string old = eng::Assets::root();
     eng::Assets::setRoot(PP_SOURCE_ASSETS_DIR);
     std::vector<std::string> errors;
@@ -88,8 +90,15 @@ TEST(LevelCatalogue, TheShippedCatalogueListsTheBuiltLevelsInTheirOrder) {
     eng::Assets::setRoot(old);
     ASSERT_TRUE(cat) << errors.front();
     EXPECT_TRUE(errors.empty()) << errors.front();
-    EXPECT_EQ(cat->main, (std::vector<std::string>{"bubble_wrap", "tap_counter", "shell_game", "differences"}));
-    EXPECT_TRUE(cat->event.empty());
+    std::vector<std::string> built;
+    for (const std::string& name : cat->main)
+        if (name == "bubble_wrap" || name == "tap_counter" || name == "shell_game" || name == "differences")
+            built.push_back(name);
+    EXPECT_EQ(built, (std::vector<std::string>{"bubble_wrap", "tap_counter", "shell_game", "differences"}));
+    for (const auto* list : {&cat->main, &cat->event})
+        for (const std::string& name : *list)
+            for (const std::string& file : {LevelCatalogue::TemplatePath(name), LevelCatalogue::SolutionPath(name)})
+                EXPECT_TRUE(fs::is_regular_file(fs::path(PP_SOURCE_ASSETS_DIR) / file)) << file;
 }
 
 // --- the menu made from it --------------------------------------------------------
