@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/platform/Prefs.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/FirebaseEvent.h"
 #include "game/flow/AudioManager.h"

@@ -10,7 +10,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/platform/Prefs.h"
 #include "engine/scene/TemplateCache.h"
 #include "engine/text/UIText.h"
 #include "engine/ui/Canvas.h"
