@@ -44,10 +44,12 @@ std::vector<std::string> Validator::FindSceneFiles(const std::string& rootDir) {
         std::string rel = fs::relative(it->path(), rootDir, ec).generic_string();
         if (ec) continue;
         const std::string first = fs::path(rel).begin()->string();
-        bool scene = first == "scenes" || first == "levels";
+        bool scene = first == "scenes";
         if (!scene) {
-            // Elsewhere, files that look like scene data count, and so does
-            // JSON that does not parse at all (nothing under assets should).
+            // Elsewhere (level folders included, which also hold solutions,
+            // atlas settings and the catalogue), files that look like scene
+            // data count, and so does JSON that does not parse at all
+            // (nothing under assets should).
             std::string text;
             ReadTextFile(it->path().string(), text);
             Json j = Json::parse(text, nullptr, false);

@@ -32,8 +32,9 @@ public:
     static void RegisterDataAsset(std::string suffix, std::string assetClass);
 
     // Scene-data files under `rootDir`, as paths relative to it, sorted: every
-    // *.json under scenes/ and levels/, and any other *.json whose top level
-    // is an object with "objects" or that is not valid JSON.
+    // *.json under scenes/, and any other *.json whose top level is an object
+    // with "objects" or that is not valid JSON (a level folder's template is
+    // found this way; its solution and atlas settings are not scene data).
     static std::vector<std::string> FindSceneFiles(const std::string& rootDir);
     // Files in a folder named "scenes" are scenes; all other scene data are templates.
     static bool IsTemplatePath(const std::string& relativePath);

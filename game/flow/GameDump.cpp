@@ -13,11 +13,11 @@
 #include "app/Dump.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
-#include "engine/platform/Prefs.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/FirebaseEvent.h"
 #include "game/flow/AudioManager.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/LevelProgress.h"
 #include "game/flow/MenuManager.h"
 #include "game/flow/SceneController.h"
 #include "game/flow/VibrateController.h"
@@ -36,7 +36,7 @@ int LevelNumber(const GameManager& gm) {
     if (!Shown(gm.currentLevelObject)) return 0;
     const MenuManager* menu = MenuManager::Singleton;
     if (!menu) return 0;
-    const int stored = eng::Prefs::GetInt("CurrentLevel", 0);
+    const int stored = LevelProgress::CurrentLevel("", 0);
     if (stored > menu->levelCount()) return stored;
     return menu->currentLevel();
 }

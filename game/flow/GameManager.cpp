@@ -6,10 +6,10 @@
 #include "engine/core/SceneSingleton.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/platform/Prefs.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/FirebaseEvent.h"
 #include "game/flow/AudioManager.h"
+#include "game/flow/LevelProgress.h"
 #include "game/flow/MenuEventManager.h"
 #include "game/flow/MenuManager.h"
 #include "game/flow/UIPauseGame.h"
@@ -61,9 +61,7 @@ void GameManager::Awake() {
     eng::QualitySettings::vSyncCount = 0;
     eng::Application::targetFrameRate = 60;
     eng::SceneSingleton<GameManager>::Claim(Singleton, *this);
-    const std::string key = typeEvent + "LevelActived";
-    if (!eng::Prefs::HasKey(key)) eng::Prefs::SetInt(key, 1);
-    levelActived_ = eng::Prefs::GetInt(key);
+    levelActived_ = LevelProgress::EnsureLevelActived(typeEvent);
     switch (eng::Application::platform()) {
         case eng::Application::Platform::Android: platform = "Android"; break;
         case eng::Application::Platform::IPhone: platform = "IOS"; break;
@@ -86,9 +84,7 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::ReadCurrentLevel() {
-    const std::string key = typeEvent + "CurrentLevel";
-    if (!eng::Prefs::HasKey(key)) eng::Prefs::SetInt(key, 1);
-    currentLevel_ = eng::Prefs::GetInt(key);
+    currentLevel_ = LevelProgress::EnsureCurrentLevel(typeEvent);
 }
 
 eng::Routine GameManager::ActiveWinState() {
@@ -108,13 +104,12 @@ eng::Routine GameManager::ActiveWinState() {
         audio->PlaySFX(audioClipWin);
     }
     ReadCurrentLevel();
-    levelActived_ = eng::Prefs::GetInt(typeEvent + "LevelActived", 1);
+    levelActived_ = LevelProgress::LevelActived(typeEvent, 1);
     if (levelActived_ == currentLevel_) UnlockCurrentLevel();
 }
 
 void GameManager::UnlockCurrentLevel() {
-    const std::string key = typeEvent + "LevelActived";
-    levelActived_ = eng::Prefs::GetInt(key, 0);
+    levelActived_ = LevelProgress::LevelActived(typeEvent, 0);
     int bound = 0;
     if (typeEvent.empty()) {
         if (!MenuManager::Singleton) {
@@ -130,11 +125,11 @@ void GameManager::UnlockCurrentLevel() {
         }
         bound = static_cast<int>(menuEventManager->eventLevels.size());
     }
-    if (levelActived_ >= bound) return;
-    ++levelActived_;
+    const std::optional<int> unlocked = LevelProgress::UnlockNext(typeEvent, bound);
+    if (!unlocked) return;
+    levelActived_ = *unlocked;
     if (typeEvent.empty()) eng::Debug::Log(eng::Format("Level unlocked: {0}", levelActived_));
-    else eng::Debug::Log(eng::Format("Level unlocked: {0} ({1})", levelActived_, key));
-    eng::Prefs::SetInt(key, levelActived_);
+    else eng::Debug::Log(eng::Format("Level unlocked: {0} ({1})", levelActived_, LevelProgress::LevelActivedKey(typeEvent)));
 }
 
 void GameManager::PauseGame() {

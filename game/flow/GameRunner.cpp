@@ -3,7 +3,7 @@
 //                level menu and main level N as its tile would; a locked
 //                level ends the run with status 1.
 //   --autoplay   with --level: once the level is open, play its solution
-//                (assets/solutions/<template root name>.json) as the run's
+//                (assets/levels/<template root name>/solution.json) as the run's
 //                touch script. Cannot be combined with --script.
 #include <CLI/CLI.hpp>
 
@@ -17,8 +17,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/TouchScript.h"
-#include "engine/platform/Prefs.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/LevelCatalogue.h"
+#include "game/flow/LevelProgress.h"
 #include "game/flow/MenuManager.h"
 #include "game/flow/SceneController.h"
 
@@ -55,7 +56,7 @@ std::string TemplateName(const eng::GameObject& copy) {
 }
 
 void StartAutoplay(GameRunState& s, const eng::GameObject& copy) {
-    const std::string solution = "solutions/" + TemplateName(copy) + ".json";
+    const std::string solution = LevelCatalogue::SolutionPath(TemplateName(copy));
     const std::string file = eng::Assets::PathOf(solution);
     if (file.empty()) {
         Fail(s, "--autoplay: level " + std::to_string(s.level) + " has no solution file '" + solution + "'");
@@ -91,9 +92,10 @@ void OpenRequestedLevel(GameRunState& s) {
     eng::GameObject* copy = gm->currentLevelObject.get();
     if (!copy || copy == before || !copy->activeInHierarchy()) {
         const std::string n = std::to_string(s.level);
-        const int unlocked = eng::Prefs::GetInt("LevelActived", 0);
+        const int unlocked = LevelProgress::LevelActived("", 0);
         if (unlocked < s.level)
-            Fail(s, "--level " + n + ": level " + n + " is locked (LevelActived = " + std::to_string(unlocked) + ")");
+            Fail(s, "--level " + n + ": level " + n + " is locked (" + LevelProgress::kLevelActived + " = " +
+                        std::to_string(unlocked) + ")");
         else
             Fail(s, "--level " + n + ": level " + n + " is not in the catalogue (" + std::to_string(menu->levelCount()) +
                         " levels)");
@@ -123,18 +125,19 @@ const bool kRegistered = [] {
                               },
                               "N"));
         auto* autoplay = cli.add_flag("--autoplay", s.autoplay,
-                                      "With --level: play the level's solution (solutions/<level>.json) once it is open");
+                                      "With --level: play the level's solution (levels/<level>/solution.json) once it is open");
         autoplay->needs(level);
         if (CLI::Option* script = cli.get_option_no_throw("--script")) autoplay->excludes(script);
     };
     ext.start = [](eng::World& world, const app::RunOptions&, std::string& error) {
         GameRunState& s = state();
         if (s.level == 0) return true;
-        const MenuManager* menu = world.FindObjectOfType<MenuManager>(true);
+        MenuManager* menu = world.FindObjectOfType<MenuManager>(true);
         if (!menu || !world.FindObjectOfType<SceneController>(true)) {
             error = "--level needs a scene with the level menu and the scene controller";
             return false;
         }
+        menu->BuildFromCatalogue();  // its tiles, when the catalogue makes them
         const auto tiles = static_cast<int>(menu->levelButtons.size());
         if (s.level > tiles) {
             error = "--level " + std::to_string(s.level) + ": the level menu has " + std::to_string(tiles) + " tiles";

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "engine/audio/AudioSource.h"
@@ -10,24 +11,24 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneSingleton.h"
 #include "engine/core/World.h"
-#include "engine/platform/Prefs.h"
+#include "engine/scene/TemplateCache.h"
+#include "engine/text/UIText.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/FirebaseEvent.h"
 #include "game/flow/AudioManager.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/LevelCatalogue.h"
+#include "game/flow/LevelProgress.h"
 #include "game/flow/SceneController.h"
+#include "game/flow/SwipeController.h"
 
 namespace pp {
 
 MenuManager* MenuManager::Singleton = nullptr;
 
 namespace {
-
-constexpr const char* kLevelActived = "LevelActived";
-constexpr const char* kCurrentLevel = "CurrentLevel";
-constexpr const char* kIsTheFirst = "IsTheFirst";
 
 // The thumbnail image of a level button: the Image on its first child.
 eng::Image* ThumbnailOf(const eng::Button& button) {
@@ -58,6 +59,58 @@ bool CallsOpenLevel(const eng::Button& button, const MenuManager& menu, int leve
     return false;
 }
 
+eng::RectTransform* RectOf(eng::Component& c) { return dynamic_cast<eng::RectTransform*>(&c.transform()); }
+
+// The scene's own level fields, which the catalogue fills: reported when a
+// scene gives both.
+template <class Report>
+void ReportCatalogueFields(const MenuManager& m, const Report& report) {
+    const auto filled = [&](bool given, const char* field) {
+        if (given) report(field, std::string("filled from the catalogue '") + m.catalogue + "': leave it out of the scene");
+    };
+    filled(!m.levelButtons.empty(), "levelButtons");
+    filled(!m.levelTemplates.empty(), "levelTemplates");
+    filled(!m.spriteThumnailLevel.empty(), "spriteThumnailLevel");
+    filled(!m.dataListLevelDefault.dataLevels.empty(), "dataListLevelDefault");
+    if (!m.levelTile) report("levelTile", "the tile template the menu copies for each level is not set");
+    else {
+        if (m.levelTile->gameObject().activeSelf())
+            report("levelTile", "tile template '" + m.levelTile->gameObject().path() + "' must be inactive (its copies are the tiles)");
+        bool opens = false;
+        for (const eng::PersistentCall& call : m.levelTile->onClick.persistentCalls) {
+            const eng::Object* target = call.target.get();
+            opens |= call.method == "OpenLevel" && call.argument == eng::CallArgument::Int &&
+                     (target == &m || (m.attached() && target == &m.gameObject()));
+        }
+        if (!opens)
+            report("levelTile", "tile template '" + m.levelTile->gameObject().path() +
+                                    "' must call OpenLevel (any number: each tile gets its own) on this menu");
+        if (!ThumbnailOf(*m.levelTile))
+            report("levelTile", "tile template '" + m.levelTile->gameObject().path() +
+                                    "' needs an Image on its first child (the thumbnail)");
+    }
+    if (!m.levelPage) report("levelPage", "the first page of the level strip is not set");
+    if (m.tileColumns < 1 || m.tileRows < 1)
+        report(m.tileColumns < 1 ? "tileColumns" : "tileRows", "a page holds at least one row and one column of tiles");
+    if (m.pageSwipe && (m.pageSwipe->barImages.size() != 1 || !m.pageSwipe->barImages[0]))
+        report("pageSwipe", "the page swipe must have exactly one page dot in the scene (the menu adds one per page)");
+
+    std::vector<std::string> errors;
+    if (const auto cat = LevelCatalogue::Load(m.catalogue, errors)) {
+        for (std::size_t i = 0; i < cat->main.size(); ++i) {
+            const std::string& name = cat->main[i];
+            if (!LevelCatalogue::ValidName(name)) continue;  // reported by the catalogue's own check
+            for (const std::string& file : {LevelCatalogue::TemplatePath(name), LevelCatalogue::SolutionPath(name)}) {
+                const std::string path = eng::Assets::PathOf(file);
+                std::error_code ec;
+                if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+                    errors.push_back(eng::Format("{0}: main[{1}] '{2}': no file {3}", m.catalogue, i, name, file));
+            }
+        }
+    }
+    for (const std::string& e : errors) report("catalogue", e);
+}
+
 }  // namespace
 
 ENG_REFLECT(MenuManager) {
@@ -72,6 +125,15 @@ ENG_REFLECT(MenuManager) {
     r.field("uiGamePlay", &MenuManager::uiGamePlay);
     r.field("UISetting", &MenuManager::uiSetting);
     r.field("renderCamera", &MenuManager::renderCamera);
+    r.field("catalogue", &MenuManager::catalogue);
+    r.field("levelTile", &MenuManager::levelTile);
+    r.field("levelPage", &MenuManager::levelPage);
+    r.field("pageSwipe", &MenuManager::pageSwipe);
+    r.field("tileColumns", &MenuManager::tileColumns);
+    r.field("tileRows", &MenuManager::tileRows);
+    r.field("tileSpacing", &MenuManager::tileSpacing);
+    r.field("dotSpacing", &MenuManager::dotSpacing);
+    r.field("pageArrows", &MenuManager::pageArrows);
     r.readonly("levelCount", &MenuManager::levelCount);
     r.readonly("_currentLevel", &MenuManager::currentLevel);
     r.readonly("_randomIndexLevel", &MenuManager::randomIndexLevel);
@@ -83,6 +145,7 @@ ENG_REFLECT(MenuManager) {
     r.method("ReloadRandomLevel", &MenuManager::ReloadRandomLevel);
     r.method("OpenSettingUI", &MenuManager::OpenSettingUI);
     r.validator([](const MenuManager& m, const auto& report) {
+        if (!m.catalogue.empty()) ReportCatalogueFields(m, report);
         const auto templates = static_cast<int>(m.levelTemplates.size());
         const auto thumbnails = static_cast<int>(m.spriteThumnailLevel.size());
         const auto buttons = static_cast<int>(m.levelButtons.size());
@@ -151,6 +214,7 @@ ENG_REFLECT(MenuManager) {
 
 void MenuManager::Awake() {
     eng::SceneSingleton<MenuManager>::Claim(Singleton, *this);
+    BuildFromCatalogue();
     // The buttons' own frames, restored when a slot is unlocked (locking swaps
     // them for the padlock frame).
     initialFrameButtons_.clear();
@@ -169,9 +233,9 @@ void MenuManager::OnDestroy() {
 std::optional<DataListLevel> MenuManager::ParseStoredList() {
     std::string text;
     std::string source;
-    if (eng::Prefs::HasKey(nameDataLevel_)) {
-        text = eng::Prefs::GetString(nameDataLevel_);
-        source = "the list stored under '" + nameDataLevel_ + "'";
+    if (LevelProgress::HasDataLevels()) {
+        text = LevelProgress::DataLevels();
+        source = std::string("the list stored under '") + LevelProgress::kDataLevels + "'";
     } else {
         text = defaultDataLevel_;
         source = "the first-run list";
@@ -200,10 +264,9 @@ std::string MenuManager::OutOfRange(const DataListLevel& list) const {
 }
 
 void MenuManager::ConvertDataLevels(std::string data) {
-    if (!eng::Prefs::HasKey(kIsTheFirst)) {
-        defaultDataLevel_ = dataListLevelDefault.ToText();
-        eng::Prefs::SetInt(kIsTheFirst, 1);
-    }
+    // Called by the remote configuration before the menu first shows.
+    BuildFromCatalogue();
+    if (LevelProgress::TakeFirstRun()) defaultDataLevel_ = dataListLevelDefault.ToText();
 
     std::optional<DataListLevel> list;
     if (!data.empty()) {
@@ -214,7 +277,7 @@ void MenuManager::ConvertDataLevels(std::string data) {
         if (list && list->HasValue()) error = OutOfRange(*list);
         if (!error.empty()) list.reset();
         if (list && list->HasValue()) {
-            eng::Prefs::SetString(nameDataLevel_, data);  // verbatim: the next run reads it back as served
+            LevelProgress::StoreDataLevels(data);  // verbatim: the next run reads it back as served
         } else {
             // Empty, "null" or unparsable: never replaces what is stored.
             if (!list && !error.empty()) eng::Debug::LogError("ConvertDataLevels: the served level list is not usable: " + error);
@@ -280,8 +343,7 @@ void MenuManager::SetDataLevels() {
         initialSpriteButtons_.push_back(thumb ? thumb->sprite() : nullptr);
     }
     if (uiGamePlay) uiGamePlay->SetActive(false);
-    if (!eng::Prefs::HasKey(kLevelActived)) eng::Prefs::SetInt(kLevelActived, 1);
-    levelActived_ = eng::Prefs::GetInt(kLevelActived);
+    levelActived_ = LevelProgress::EnsureLevelActived();
     if (tmpLevelActived) tmpLevelActived->setText(eng::Format("{0}/{1}", levelActived_, levelCount()));
 
     for (std::size_t j = 0; j < levelButtons.size(); ++j) {
@@ -323,7 +385,7 @@ void MenuManager::OpenLevel(int n) {
         audio->pauseMusic = true;
     }
     if (GameManager* gm = GameManager::Singleton) gm->typeEvent = "";
-    levelActived_ = eng::Prefs::GetInt(kLevelActived);
+    levelActived_ = LevelProgress::LevelActived("", 0);
 
     if (levelActived_ >= n) {
         const eng::GameObject* level =
@@ -338,8 +400,7 @@ void MenuManager::OpenLevel(int n) {
             if (uiMenuLevels) uiMenuLevels->SetActive(false);
             PlaceCopy(*level, true);
             currentLevel_ = n;
-            // A fresh install stores 1 whatever level was opened.
-            eng::Prefs::SetInt(kCurrentLevel, eng::Prefs::HasKey(kCurrentLevel) ? n : 1);
+            LevelProgress::StoreOpenedLevel(n);
         }
     }
     if (n > levelCount() && levelActived_ == levelCount()) OpenRandomLevel();
@@ -369,7 +430,7 @@ void MenuManager::OpenRandomCopy() {
         return;
     }
     PlaceCopy(*level, false);
-    eng::Prefs::SetInt(kCurrentLevel, count + 1);
+    LevelProgress::StoreRandomLevel(count);
 }
 
 void MenuManager::ReloadLevel(int n) {
@@ -391,6 +452,114 @@ void MenuManager::ReloadRandomLevel() {
 void MenuManager::OpenSettingUI() {
     if (uiSetting) uiSetting->SetActive(true);
     RequestInterstitial(AdsManager::PositionAds::uimenu_setting);
+}
+
+void MenuManager::BuildFromCatalogue() {
+    if (catalogue.empty() || builtFromCatalogue_) return;
+    builtFromCatalogue_ = true;
+    const auto fault = [this](const std::string& what) { eng::Debug::LogError("Level menu: " + what); };
+
+    std::vector<std::string> errors;
+    const std::optional<LevelCatalogue> cat = LevelCatalogue::Load(catalogue, errors);
+    for (const std::string& e : errors) fault(e);
+    if (!cat) {
+        fault("the catalogue '" + catalogue + "' is not usable: the menu has no levels");
+        return;
+    }
+
+    // One template, thumbnail and identity list entry per level. A level that
+    // does not load keeps its place (null template: its tile opens nothing).
+    eng::World& world = gameObject().world();
+    levelTemplates.clear();
+    spriteThumnailLevel.clear();
+    dataListLevelDefault.dataLevels.clear();
+    for (std::size_t i = 0; i < cat->main.size(); ++i) {
+        const std::string& name = cat->main[i];
+        const std::string at = eng::Format("{0}: main[{1}] '{2}': ", catalogue, i, name);
+        eng::GameObject* tmpl = nullptr;
+        std::shared_ptr<eng::Sprite> thumb;
+        if (LevelCatalogue::ValidName(name)) {
+            std::string error;
+            tmpl = eng::TemplateCache::Get(world, LevelCatalogue::TemplatePath(name), error);
+            if (!tmpl) fault(at + "template does not load: " + error);
+            else if (tmpl->name != name) {
+                // The runner finds a level's solution by its copy's name.
+                fault(at + "the root object of " + LevelCatalogue::TemplatePath(name) + " is '" + tmpl->name +
+                      "': it must be named after its folder");
+                tmpl = nullptr;
+            }
+            error.clear();
+            thumb = eng::Assets::Load<eng::Sprite>(LevelCatalogue::ThumbnailPath(name), error);
+            if (!thumb) fault(at + "no thumbnail: " + error);
+        }
+        levelTemplates.emplace_back(tmpl);
+        spriteThumnailLevel.push_back(std::move(thumb));
+        const int index = static_cast<int>(i);
+        dataListLevelDefault.dataLevels.push_back({index, index});
+    }
+
+    // Pages and tiles.
+    levelButtons.clear();
+    if (!levelTile || !levelPage) {
+        fault("the menu has no tile template or first page: no tiles made");
+        return;
+    }
+    eng::RectTransform* tileRect = RectOf(*levelTile);
+    eng::RectTransform* strip = dynamic_cast<eng::RectTransform*>(levelPage->parent());
+    if (!tileRect || !strip) {
+        fault("the tile template and the first page must be UI objects, the page inside the strip");
+        return;
+    }
+    const int perPage = std::max(1, tileColumns) * std::max(1, tileRows);
+    const int count = static_cast<int>(cat->main.size());
+    const int pages = std::max(1, (count + perPage - 1) / perPage);
+    const eng::Vec2 pageStep = pageSwipe ? eng::Vec2{-pageSwipe->pageStep.x, -pageSwipe->pageStep.y}
+                                         : eng::Vec2{levelPage->sizeDelta().x, 0};
+    std::vector<eng::RectTransform*> pageRects{levelPage.get()};
+    for (int p = 1; p < pages; ++p) {
+        eng::GameObject* page = world.Instantiate(levelPage->gameObject(), std::nullopt, std::nullopt, strip);
+        page->name = eng::Format("Page{0}", p + 1);
+        auto* rect = RectOf(page->transform());
+        const eng::Vec2 first = levelPage->anchoredPosition();
+        rect->setAnchoredPosition({first.x + pageStep.x * float(p), first.y + pageStep.y * float(p)});
+        pageRects.push_back(rect);
+    }
+    const eng::Vec2 cell0 = tileRect->anchoredPosition();
+    for (int j = 0; j < count; ++j) {
+        const int onPage = j % perPage;
+        eng::GameObject* tile =
+            world.Instantiate(levelTile->gameObject(), std::nullopt, std::nullopt, pageRects[std::size_t(j / perPage)]);
+        tile->name = eng::Format("Level{0}", j + 1);
+        RectOf(tile->transform())
+            ->setAnchoredPosition({cell0.x + tileSpacing.x * float(onPage % tileColumns),
+                                   cell0.y - tileSpacing.y * float(onPage / tileColumns)});
+        auto* button = tile->GetComponent<eng::Button>();
+        for (eng::PersistentCall& call : button->onClick.persistentCalls)
+            if (call.method == "OpenLevel" && call.argument == eng::CallArgument::Int) call.intArgument = j + 1;
+        // The number label: the first text among the tile's children.
+        if (auto* label = tile->GetComponentInChildren<eng::UIText>(true)) label->setText(std::to_string(j + 1));
+        tile->SetActive(true);
+        levelButtons.emplace_back(button);
+    }
+
+    for (const auto& arrow : pageArrows)
+        if (arrow) arrow->SetActive(pages > 1);
+
+    // One page dot per page, centred; the marker starts on the first.
+    if (!pageSwipe) return;
+    pageSwipe->maxPage = pages;
+    if (pageSwipe->barImages.empty() || !pageSwipe->barImages[0]) return;
+    eng::Image* dot = pageSwipe->barImages[0].get();
+    pageSwipe->barImages.resize(1);
+    for (int p = 1; p < pages; ++p) {
+        eng::GameObject* copy = world.Instantiate(dot->gameObject(), std::nullopt, std::nullopt, dot->transform().parent());
+        copy->name = eng::Format("Dot{0}", p + 1);
+        pageSwipe->barImages.emplace_back(copy->GetComponent<eng::Image>());
+    }
+    const float y = RectOf(*dot)->anchoredPosition().y;
+    for (int p = 0; p < pages; ++p)
+        RectOf(*pageSwipe->barImages[std::size_t(p)])->setAnchoredPosition({(float(p) - float(pages - 1) / 2) * dotSpacing, y});
+    if (pageSwipe->barOpen) pageSwipe->barOpen->setAnchoredPosition(RectOf(*dot)->anchoredPosition());
 }
 
 }  // namespace pp

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Prefs.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/LevelProgress.h"
 #include "game/flow/MenuEventManager.h"
 #include "game/flow/MenuManager.h"
 #include "game/flow/SceneController.h"
@@ -56,9 +56,7 @@ void UIWinState::CloseAndReadLevel(GameManager* gm) {
         gm->isCompleted = false;
         gm->DeactiveWinState();
     }
-    const std::string key = prefix + "CurrentLevel";
-    if (!eng::Prefs::HasKey(key)) eng::Prefs::SetInt(key, 1);
-    currentLevel_ = eng::Prefs::GetInt(key, 1);
+    currentLevel_ = LevelProgress::EnsureCurrentLevel(prefix);
     if (gm) gm->DestroyCurrentLevel();
 }
 

@@ -341,3 +341,18 @@ TEST(SvgCheck, ReadsTheSizeFromWidthHeightOrViewBox) {
         EXPECT_FLOAT_EQ(info.height, c.h);
     }
 }
+
+// A level's art folder (assets/levels/<level>/art/) is baked under the
+// level's name, not the folder's; the name follows the folder-name rules.
+TEST_F(AtlasBakerTest, AGivenAtlasNameReplacesTheFolderName) {
+    Write("cup.svg", TwoToneSvg(20, 20, "#FF0000", "#0000FF"));
+    BakeResult r;
+    std::string err;
+    ASSERT_TRUE(BakeAtlas(src_, out_, r, err, "shell_game")) << err;
+    EXPECT_EQ(r.atlas, "shell_game");
+    EXPECT_TRUE(fs::exists(out_ / "shell_game.json"));
+    EXPECT_TRUE(fs::exists(out_ / "shell_game_0.png"));
+    EXPECT_FALSE(fs::exists(out_ / "items.json"));
+    EXPECT_FALSE(BakeAtlas(src_, out_, r, err, "shell game"));
+    EXPECT_NE(err.find("atlas names use letters, digits, '_' and '-' only ('shell game')"), std::string::npos) << err;
+}

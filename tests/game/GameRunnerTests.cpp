@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/StartCatalogue.h"
 
 namespace fs = std::filesystem;
 
@@ -59,10 +60,15 @@ TEST_F(GameRunner, LevelsThatCannotOpenEndTheRunWithStatusOne) {
         std::vector<std::string> args;
         const char* message;
     };
+    // The menu has one tile per level of the catalogue.
+    const int levels = int(proctest::StartSceneCatalogue(PP_SOURCE_ASSETS_DIR).size());
+    ASSERT_GE(levels, 3);
+    const std::string beyond = std::to_string(levels + 1);
+    const std::string tooFar = "--level " + beyond + ": the level menu has " + std::to_string(levels) + " tiles";
     const Case cases[] = {
         // A fresh install has level 1 open only.
         {{"--seconds", "10", "--level", "3"}, "--level 3: level 3 is locked (LevelActived = 1)"},
-        {{"--seconds", "10", "--level", "41"}, "--level 41: the level menu has 40 tiles"},
+        {{"--seconds", "10", "--level", beyond}, tooFar.c_str()},
         // The lobby shows at 6.5 s.
         {{"--seconds", "3", "--level", "1"}, "--level 1: the run ended before the lobby was shown"},
         {{"--seconds", "10", "--level", "1", "--scene", (fs::path(PP_TEST_FIXTURES) / "runner" / "small.json").string()},

@@ -443,7 +443,7 @@ protected:
         Random::InitState(11);
         render->SetDrawEveryFrame(false);
         std::string error;
-        const GameObject* tpl = TemplateCache::Get(world, "levels/shell_game.json", error);
+        const GameObject* tpl = TemplateCache::Get(world, "levels/shell_game/template.json", error);
         ASSERT_NE(tpl, nullptr) << error;
         EXPECT_EQ(tpl->name, "shell_game");
         EXPECT_FALSE(tpl->activeSelf());
@@ -509,7 +509,7 @@ TEST_F(ShellLevelTest, TheSolutionFileWins) {
     auto* gm = world.CreateGameObject("Managers")->AddComponent<GameManager>();
     if (!GameManager::Singleton) GameManager::Singleton = gm;
     std::string error;
-    auto script = TouchScript::Load(PP_SOURCE_ASSETS_DIR "/solutions/shell_game.json", error);
+    auto script = TouchScript::Load(PP_SOURCE_ASSETS_DIR "/levels/shell_game/solution.json", error);
     ASSERT_TRUE(script) << error;
     for (int f = 0; f < 60 * 40 && !script->finished(); ++f) {
         script->Update(world, kFrame);

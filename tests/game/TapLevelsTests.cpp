@@ -44,10 +44,10 @@ protected:
         TapFixture::TearDown();
     }
 
-    // A live copy of levels/<stem>.json under the play area, as the menu makes it.
+    // A live copy of levels/<stem>/template.json under the play area, as the menu makes it.
     eng::GameObject* Open(const std::string& stem) {
         std::string error;
-        eng::GameObject* tmpl = eng::TemplateCache::Get(world, "levels/" + stem + ".json", error);
+        eng::GameObject* tmpl = eng::TemplateCache::Get(world, "levels/" + stem + "/template.json", error);
         EXPECT_NE(tmpl, nullptr) << error;
         if (!tmpl) return nullptr;
         EXPECT_EQ(tmpl->name, stem) << "the root is named after the file";
@@ -57,10 +57,10 @@ protected:
         Frame();
         return copy;
     }
-    // Plays solutions/<stem>.json to its end, then `settle` more seconds.
+    // Plays levels/<stem>/solution.json to its end, then `settle` more seconds.
     void PlaySolution(const std::string& stem, double settle) {
         std::string error;
-        auto script = eng::TouchScript::Load(std::string(PP_SOURCE_ASSETS_DIR) + "/solutions/" + stem + ".json", error);
+        auto script = eng::TouchScript::Load(std::string(PP_SOURCE_ASSETS_DIR) + "/levels/" + stem + "/solution.json", error);
         ASSERT_TRUE(script) << error;
         for (int guard = 0; !script->finished() && guard < 60 * 60; ++guard) {
             script->Update(world, kFrame);

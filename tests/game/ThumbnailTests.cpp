@@ -137,9 +137,10 @@ TEST(Thumbnails, TheBuildMadeOneForEveryLevelTemplate) {
     if (!fs::is_directory(levels)) GTEST_SKIP() << "no level templates in assets/levels yet";
     int seen = 0;
     for (const auto& e : fs::directory_iterator(levels)) {
-        if (e.path().extension() != ".json") continue;
+        if (!fs::exists(e.path() / "template.json")) continue;
         ++seen;
-        const fs::path thumb = fs::path(PP_BAKED_ASSETS_DIR) / "thumbs" / (e.path().stem().string() + ".png");
+        // Found by the level's name: assets/levels/<level>/ -> thumbs/<level>.png.
+        const fs::path thumb = fs::path(PP_BAKED_ASSETS_DIR) / "thumbs" / (e.path().filename().string() + ".png");
         Png png;
         ASSERT_TRUE(ReadPng(thumb, png)) << thumb << ": " << IMG_GetError();
         EXPECT_EQ(png.width, 256) << thumb;

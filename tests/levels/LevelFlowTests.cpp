@@ -4,9 +4,10 @@
 // reports and the screen shown, read from the --dump document. Also the
 // progress across a restart and `--level N --autoplay` for every level.
 //
-// The catalogue (which template sits in which slot) is read from the start
-// scene's MenuManager, and each level is played by its own solution file
-// (assets/solutions/<template>.json), so the cases follow the game's data.
+// The catalogue (which level has which number) is read from
+// assets/levels/catalogue.json, and each level is played by its own solution
+// file (assets/levels/<level>/solution.json), so the cases follow the game's
+// data: LevelRow has one row per catalogue level.
 //
 // The runs have the simulated outside services of a player (the shipped
 // remote configuration, ads that fill), from tests/fixtures/services: the
@@ -44,11 +45,14 @@ using proctest::ReadFile;
 
 std::vector<CatalogueLevel> Catalogue() { return proctest::StartSceneCatalogue(kAssets); }
 
-fs::path SolutionFile(const std::string& stem) { return kAssets / "solutions" / (stem + ".json"); }
-fs::path TemplateFile(const std::string& stem) { return kAssets / "levels" / (stem + ".json"); }
+fs::path SolutionFile(const std::string& stem) { return proctest::LevelSolutionFile(kAssets, stem); }
+fs::path TemplateFile(const std::string& stem) { return proctest::LevelTemplateFile(kAssets, stem); }
 
+// The menu's grid: 2 x 5 tiles a page.
+constexpr int kTilesPerPage = 10;
+int PageOf(int n) { return (n - 1) / kTilesPerPage + 1; }
 std::string TilePath(int n) {
-    return "MenuCanvas/LevelsPanel/Strip/Page" + std::to_string((n - 1) / 10 + 1) + "/Level" + std::to_string(n);
+    return "MenuCanvas/LevelsPanel/Strip/Page" + std::to_string(PageOf(n)) + "/Level" + std::to_string(n);
 }
 std::string CopyPath(const std::string& stem) { return "PlayArea/" + stem + "(Clone)"; }
 
@@ -90,9 +94,25 @@ protected:
     // From start-up to level n's tile pressed in the menu; the app-open ad
     // over the lobby is closed on the way.
     static json ToTile(int n) {
-        return json::array({WaitFor("LobbyCanvas/Play", 15), WaitFor("TestAds/Fullscreen/Close", 10),
-                            Tap("TestAds/Fullscreen/Close"), {{"do", "wait"}, {"seconds", 0.2}}, Tap("LobbyCanvas/Play"),
-                            WaitFor(TilePath(n), 5), {{"do", "wait"}, {"seconds", 0.5}}, Tap(TilePath(n))});
+        json steps = json::array({WaitFor("LobbyCanvas/Play", 15), WaitFor("TestAds/Fullscreen/Close", 10),
+                                  Tap("TestAds/Fullscreen/Close"), {{"do", "wait"}, {"seconds", 0.2}},
+                                  Tap("LobbyCanvas/Play"), WaitFor(TilePath(n), 5)});
+        // A tile on a later page: the arrow turns to it (the page glides in 0.35 s).
+        for (int p = 1; p < PageOf(n); ++p)
+            steps.insert(steps.end(), {Tap("MenuCanvas/Next"), {{"do", "wait"}, {"seconds", 0.5}}});
+        steps.insert(steps.end(), {{{"do", "wait"}, {"seconds", 0.5}}, Tap(TilePath(n))});
+        return steps;
+    }
+    // A data folder in which levels 1..unlocked are open (the ones before
+    // won) and a level has been opened before.
+    void SeedProgress(int unlocked) const {
+        fs::remove_all(dir_ / "data");
+        fs::create_directories(dir_ / "data");
+        ASSERT_TRUE(eng::PrefsStore::Open((dir_ / "data").string()));
+        eng::Prefs::SetInt("LevelActived", unlocked);
+        eng::Prefs::SetInt("CurrentLevel", 1);  // present, so opening level n stores n
+        eng::Prefs::Save();
+        eng::PrefsStore::Close();
     }
     // Level n, once its copy is open (and an interstitial that came with it
     // has closed itself), played until its win screen offers Next.
@@ -240,13 +260,7 @@ TEST_F(LevelFlow, LevelFlagOpensTheLevelAfterTheLobby) {
 TEST_F(LevelFlow, AutoplayWinsEveryLevel) {
     for (int n = 1; n <= count(); ++n) {
         SCOPED_TRACE("level " + std::to_string(n) + " (" + Level(n).stem + ")");
-        fs::remove_all(dir_ / "data");
-        fs::create_directories(dir_ / "data");
-        ASSERT_TRUE(eng::PrefsStore::Open((dir_ / "data").string()));
-        eng::Prefs::SetInt("LevelActived", count());
-        eng::Prefs::SetInt("CurrentLevel", 1);  // present, so opening level n stores n
-        eng::Prefs::Save();
-        eng::PrefsStore::Close();
+        SeedProgress(count());
 
         const json dump = Run(json::array(), 60, {"--level", std::to_string(n), "--autoplay"}, 0, "autoplay.json");
         EXPECT_EQ(dump["game"]["winShown"], true);
@@ -258,9 +272,38 @@ TEST_F(LevelFlow, AutoplayWinsEveryLevel) {
     }
 }
 
-// Each template's root is named after its file, which is how --autoplay
+// One row per level of the catalogue file: with the levels before it won,
+// the level is opened from its own menu tile, its solution is played to the
+// win card, and the next level is unlocked and stored.
+class LevelRow : public LevelFlow, public ::testing::WithParamInterface<CatalogueLevel> {};
+
+TEST_P(LevelRow, OpensFromItsTileWinsAndUnlocksTheNext) {
+    const CatalogueLevel& level = GetParam();
+    const int n = level.number;
+    ASSERT_EQ(Level(n).stem, level.stem);
+    SeedProgress(n);
+    json steps = ToTile(n);
+    Append(steps, PlayToWin(n));
+    const json dump = Run(steps, 90);
+    const json& game = dump["game"];
+    EXPECT_EQ(game["levelObject"], CopyPath(level.stem));
+    EXPECT_EQ(game["level"], n);
+    EXPECT_EQ(game["winShown"], true);
+    EXPECT_EQ(dump["services"]["levelStatus"], json::array({Report(n + 1, "Start"), Report(n + 1, "Win")}));
+    // The last level has no next one: the count stays at the catalogue's size.
+    EXPECT_EQ(Pref(dump, "LevelActived"), std::min(n + 1, count()));
+    EXPECT_EQ(Pref(dump, "CurrentLevel"), n);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, LevelRow, ::testing::ValuesIn(proctest::StartSceneCatalogue(kAssets)),
+                         [](const ::testing::TestParamInfo<CatalogueLevel>& info) {
+                             return std::to_string(info.param.number) + "_" + info.param.stem;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LevelRow);
+
+// Each template's root is named after its folder, which is how --autoplay
 // finds the solution from the level copy.
-TEST_F(LevelFlow, TemplateRootsAreNamedAfterTheirFiles) {
+TEST_F(LevelFlow, TemplateRootsAreNamedAfterTheirFolders) {
     for (const CatalogueLevel& l : catalogue_) {
         const json doc = json::parse(ReadFile(TemplateFile(l.stem)));
         EXPECT_EQ(doc.at("objects").at(0).value("name", ""), l.stem) << TemplateFile(l.stem);

@@ -274,7 +274,8 @@ std::string MetadataJson(const BakeResult& r) {
     return out;
 }
 
-bool BakeAtlas(const fs::path& srcDir, const fs::path& outDir, BakeResult& result, std::string& error) {
+bool BakeAtlas(const fs::path& srcDir, const fs::path& outDir, BakeResult& result, std::string& error,
+               const std::string& atlasName) {
     result = {};
     error.clear();
     std::error_code ec;
@@ -282,10 +283,11 @@ bool BakeAtlas(const fs::path& srcDir, const fs::path& outDir, BakeResult& resul
         error = srcDir.string() + ": not a folder";
         return false;
     }
-    const std::string atlas = srcDir.filename().empty() ? srcDir.parent_path().filename().string()
-                                                        : srcDir.filename().string();
+    const std::string folderName = srcDir.filename().empty() ? srcDir.parent_path().filename().string()
+                                                             : srcDir.filename().string();
+    const std::string atlas = atlasName.empty() ? folderName : atlasName;
     if (!ValidSpriteName(atlas)) {
-        error = srcDir.string() + ": atlas folder names use letters, digits, '_' and '-' only";
+        error = srcDir.string() + ": atlas names use letters, digits, '_' and '-' only ('" + atlas + "')";
         return false;
     }
     result.atlas = atlas;

@@ -50,11 +50,13 @@ struct BakeResult {
     std::vector<BakedSprite> sprites;  // sorted by name
 };
 
-// Bakes `srcDir` into `outDir` under the folder's name. Every fault found is
-// one line of `error` naming the file. Outputs are written whole or not at
-// all: on failure the previous bake stays as it was.
+// Bakes `srcDir` into `outDir` under `atlasName`, or under the folder's name
+// when it is empty (a level's art folder, assets/levels/<level>/art/, is baked
+// under the level's name). Every fault found is one line of `error` naming the
+// file. Outputs are written whole or not at all: on failure the previous bake
+// stays as it was.
 bool BakeAtlas(const std::filesystem::path& srcDir, const std::filesystem::path& outDir, BakeResult& result,
-               std::string& error);
+               std::string& error, const std::string& atlasName = {});
 
 // The metadata document of a bake (what BakeAtlas writes as <atlas>.json).
 std::string MetadataJson(const BakeResult& result);

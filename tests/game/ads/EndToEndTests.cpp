@@ -70,7 +70,7 @@ protected:
         level1_ = LevelStem(0);
         level2_ = LevelStem(1);
         ASSERT_FALSE(level1_.empty());
-        ASSERT_TRUE(fs::exists(kAssets / "solutions" / (level1_ + ".json")));
+        ASSERT_TRUE(fs::exists(kAssets / "levels" / level1_ / "solution.json"));
         std::string tmpl = (fs::temp_directory_path() / "pp-ads-e2e-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
@@ -88,7 +88,7 @@ protected:
         if (appOpen) steps.insert(steps.end(), {WaitFor(kClose, 10), Tap(kClose), Wait(0.2)});
         steps.insert(steps.end(), {Tap("LobbyCanvas/Play"), WaitFor(kTile1, 5), Wait(0.5), Tap(kTile1),
                                    WaitFor("PlayArea/" + level1_ + "(Clone)", 5), Wait(idle)});
-        const json solution = json::parse(ReadFile(kAssets / "solutions" / (level1_ + ".json")));
+        const json solution = json::parse(ReadFile(kAssets / "levels" / level1_ / "solution.json"));
         for (const json& s : solution.at("steps")) steps.push_back(s);
         steps.insert(steps.end(), {WaitFor("WinScreen/Card/Next", 10), Tap("WinScreen/Card/Next")});
         if (interstitial) steps.insert(steps.end(), {WaitFor(kClose, 5), Tap(kClose)});
