@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -45,6 +46,19 @@ std::vector<ResolverEntry>& Resolvers() {
     return list;
 }
 int& NextResolverId() {
+    static int id = 1;
+    return id;
+}
+
+struct CoverProbeEntry {
+    int id;
+    TouchScript::CoverProbe fn;
+};
+std::vector<CoverProbeEntry>& CoverProbes() {
+    static std::vector<CoverProbeEntry> list;
+    return list;
+}
+int& NextCoverProbeId() {
     static int id = 1;
     return id;
 }
@@ -320,6 +334,83 @@ TouchScript::Target TouchScript::ResolveTarget(const GameObject& go) {
 
 Vec2 TouchScript::ScreenPoint(const Target& t) { return t.screen ? t.position.xy() : WorldToScreen(t.position); }
 
+// --- covers ------------------------------------------------------------------------
+
+int TouchScript::AddCoverProbe(CoverProbe fn) {
+    if (!fn) return 0;
+    const int id = NextCoverProbeId()++;
+    CoverProbes().push_back({id, std::move(fn)});
+    return id;
+}
+
+void TouchScript::RemoveCoverProbe(int id) {
+    std::erase_if(CoverProbes(), [&](const CoverProbeEntry& e) { return e.id == id; });
+}
+
+std::optional<TouchScript::Cover> TouchScript::CurrentCover() {
+    // A snapshot: a probe may add or remove probes.
+    const std::vector<CoverProbeEntry> list = CoverProbes();
+    for (const auto& p : list)
+        if (auto c = p.fn()) return c;
+    return std::nullopt;
+}
+
+bool TouchScript::HandleCover(const ObjectLocator& locate) {
+    auto& in = InputSystem::instance();
+    // A tap on a close control ends like a tap step, whether the cover is still up or not
+    // (the cover owns the finger until it lifts).
+    if (coverTapDown_) {
+        if (frame_ > coverTapFrame_ && coverClock_ - coverTapStart_ + kEps >= kTapSeconds) {
+            in.FingerUp(0, coverTapAt_);
+            coverTapDown_ = false;
+            lastUpFrame_ = frame_;
+            lastUpFinger_ = 0;
+        }
+        return true;
+    }
+    const std::optional<Cover> cover = CurrentCover();
+    if (!cover) {
+        if (covered_) {
+            covered_ = false;
+            Debug::Log(name_ + ": the game is uncovered; the script goes on");
+        }
+        return false;
+    }
+    if (!covered_) {
+        covered_ = true;
+        coveredFrame_ = frame_;
+        std::string message = name_ + ": " + cover->what + " covers the game; the script waits to close it";
+        // A press in progress is broken off; it starts again once the cover is gone.
+        if (!finished() && started_) {
+            const Step& s = steps_[index_];
+            if (s.kind != Kind::Wait && s.kind != Kind::WaitFor) {
+                in.FingerCancel(s.finger);
+                lastUpFrame_ = frame_;
+                lastUpFinger_ = s.finger;
+                started_ = false;
+                message += "; step " + std::to_string(index_ + 1) + " (" + KindName(s.kind) + ") starts again after it";
+            }
+        }
+        Debug::Log(message);
+    }
+    const bool fingerFree = !(lastUpFrame_ == frame_ && lastUpFinger_ == 0);
+    if (!cover->close.empty() && frame_ > coveredFrame_ && fingerFree) {
+        const std::optional<Vec2> at = locate ? locate(cover->close) : std::nullopt;
+        if (!at) {
+            error_ = name_ + ": no object \"" + cover->close + "\" to close " + cover->what + " with";
+            return true;
+        }
+        in.FingerDown(0, *at);
+        coverTapDown_ = true;
+        coverTapFrame_ = frame_;
+        coverTapStart_ = coverClock_;
+        coverTapAt_ = *at;
+        ++coverTaps_;
+        Debug::Log(name_ + ": taps " + cover->close + " to close " + cover->what);
+    }
+    return true;
+}
+
 // --- running -----------------------------------------------------------------------
 
 void TouchScript::Update(World& world, double dt) {
@@ -425,6 +516,12 @@ Vec2 TouchScript::PointAt(double elapsed) const {
 
 void TouchScript::Run(const ObjectLocator& locate, const World* world, double dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
+    // While a cover holds the script only the cover clock runs.
+    if (closesCovers_ && error_.empty() && HandleCover(locate)) {
+        ++frame_;
+        coverClock_ += dt;
+        return;
+    }
     auto& in = InputSystem::instance();
     while (!finished()) {
         const Step& s = steps_[index_];
@@ -474,6 +571,7 @@ void TouchScript::Run(const ObjectLocator& locate, const World* world, double dt
     }
     ++frame_;
     now_ += dt;
+    coverClock_ += dt;
 }
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -434,6 +435,90 @@ TEST_F(TouchScriptWaitFor, FieldFormComparesTheReflectedValue) {
     auto blind = MustParse(R"({"steps": [{"do": "waitFor", "object": "Cup"}]})");
     blind.Update(TouchScript::ObjectLocator{}, kDt);
     EXPECT_EQ(blind.error(), R"(script.json: step 1 (waitFor): needs the scene (this script runs without a world))");
+}
+
+// --- covers -----------------------------------------------------------------------
+
+// A script that closes covers, run frame by frame with a cover up in the
+// frames [from, to] (its close control named from `closeFrom` on); touch 0
+// is compared as in TouchScriptRun.
+class TouchScriptCover : public TouchScriptRun {
+protected:
+    void TearDown() override {
+        TouchScript::RemoveCoverProbe(probe_);
+        TouchScriptRun::TearDown();
+    }
+    void Covered(int from, int to, int closeFrom) {
+        probe_ = TouchScript::AddCoverProbe([this, from, to, closeFrom]() -> std::optional<TouchScript::Cover> {
+            if (frame_ < from || frame_ > to) return std::nullopt;
+            return TouchScript::Cover{"a test cover", frame_ >= closeFrom ? "Ad/Close" : ""};
+        });
+    }
+    void Expect(TouchScript& script, const std::vector<Seen>& frames, double dt) {
+        auto locate = [](std::string_view path) -> std::optional<Vec2> {
+            if (path == "Ad/Close") return Vec2{100, 100};
+            return std::nullopt;
+        };
+        for (frame_ = 0; frame_ < int(frames.size()); ++frame_) {
+            SCOPED_TRACE("frame " + std::to_string(frame_));
+            script.Update(locate, dt);
+            InputSystem::instance().Sample(float(dt));
+            const Seen& w = frames[std::size_t(frame_)];
+            ASSERT_EQ(Input::touchCount(), w.count);
+            if (w.count == 0) continue;
+            const Touch t = Input::GetTouch(0);
+            EXPECT_EQ(t.phase, w.phase);
+            EXPECT_NEAR(t.position.x, w.pos.x, 1e-3);
+            EXPECT_NEAR(t.position.y, w.pos.y, 1e-3);
+        }
+    }
+    int frame_ = 0;
+    int probe_ = 0;
+};
+
+// A drag cut by a cover: its finger is cancelled, the close control is tapped
+// once it works (from the frame after the cover was seen), and the drag is
+// played again from its start once the cover is gone.
+TEST_F(TouchScriptCover, ADragCutByACoverIsPlayedAgainAfterTheCloseTap) {
+    Covered(2, 4, 3);
+    auto s = MustParse(R"({"steps": [{"do": "drag", "from": [0, 0], "to": [1, 0], "seconds": 0.2}]})");
+    s.SetClosesCovers(true);
+    const Vec2 x{100, 100};
+    Expect(s, {{1, P::Began, {540, 960}}, {1, P::Moved, {565, 960}},
+               {1, P::Canceled, {565, 960}},                      // the cover is seen: the drag is broken off
+               {1, P::Began, x}, {1, P::Ended, x},                // the close tap (0.05 s: one frame here); the cover goes
+               {1, P::Began, {540, 960}}, {1, P::Moved, {565, 960}}, {1, P::Moved, {590, 960}},
+               {1, P::Moved, {615, 960}}, {1, P::Moved, {640, 960}}, {1, P::Ended, {640, 960}}, kNone},
+           0.05);
+    EXPECT_TRUE(s.finished());
+    EXPECT_EQ(s.error(), "");
+    EXPECT_EQ(s.coverTaps(), 1);
+}
+
+// While covered the script's own time stands still: a wait resumes where it
+// was. A script that does not close covers ignores them (here its tap goes
+// to whatever is under the cover).
+TEST_F(TouchScriptCover, AWaitStandsStillWhileCoveredAndOnlyOptedInScriptsCare) {
+    Covered(1, 3, 99);  // no close control: the cover goes by itself
+    auto s = MustParse(R"({"steps": [{"do": "wait", "seconds": 0.1}, {"do": "tap", "at": [0, 0]}]})");
+    s.SetClosesCovers(true);
+    const Vec2 c{540, 960};
+    // 0.05 s frames: 1 frame of the wait, 3 held, 1 more of the wait, then the tap.
+    Expect(s, {kNone, kNone, kNone, kNone, kNone, {1, P::Began, c}, {1, P::Ended, c}, kNone}, 0.05);
+    EXPECT_EQ(s.coverTaps(), 0);
+
+    InputSystem::instance().Reset();
+    auto blind = MustParse(R"({"steps": [{"do": "wait", "seconds": 0.1}, {"do": "tap", "at": [0, 0]}]})");
+    Expect(blind, {kNone, kNone, {1, P::Began, c}, {1, P::Ended, c}, kNone}, 0.05);
+}
+
+// A cover whose close control names nothing in the scene stops the script.
+TEST_F(TouchScriptCover, ACloseControlThatIsNotThereIsAnError) {
+    probe_ = TouchScript::AddCoverProbe([] { return std::optional<TouchScript::Cover>({"a test cover", "Ad/Gone"}); });
+    auto s = MustParse(R"({"steps": [{"do": "wait", "seconds": 1}]})");
+    s.SetClosesCovers(true);
+    Expect(s, {kNone, kNone}, 0.05);
+    EXPECT_EQ(s.error(), R"(script.json: no object "Ad/Gone" to close a test cover with)");
 }
 
 }  // namespace
