@@ -101,6 +101,7 @@ const char* TouchScript::KindName(Kind k) {
         case Kind::Hold: return "hold";
         case Kind::Drag: return "drag";
         case Kind::Path: return "path";
+        case Kind::Back: return "back";
     }
     return "?";
 }
@@ -155,7 +156,7 @@ std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string
             return std::nullopt;
         }
         if (!s.contains("do") || !s["do"].is_string()) {
-            error = at + ": missing \"do\" (one of wait, waitFor, tap, hold, drag, path)";
+            error = at + ": missing \"do\" (one of wait, waitFor, tap, hold, drag, path, back)";
             return std::nullopt;
         }
         const std::string kind = s["do"].get<std::string>();
@@ -166,16 +167,16 @@ std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string
         else if (kind == "hold") step.kind = Kind::Hold;
         else if (kind == "drag") step.kind = Kind::Drag;
         else if (kind == "path") step.kind = Kind::Path;
+        else if (kind == "back") step.kind = Kind::Back;
         else {
-            error = at + ": unknown \"do\": \"" + kind + "\" (expected wait, waitFor, tap, hold, drag or path)";
+            error = at + ": unknown \"do\": \"" + kind + "\" (expected wait, waitFor, tap, hold, drag, path or back)";
             return std::nullopt;
         }
 
         try {
             std::vector<std::string> allowed = {"do", "comment"};
-            const bool presses = step.kind != Kind::Wait && step.kind != Kind::WaitFor;
-            if (presses) allowed.insert(allowed.end(), {"finger", "screen"});
-            if (step.kind != Kind::Tap) allowed.push_back("seconds");
+            if (Presses(step.kind)) allowed.insert(allowed.end(), {"finger", "screen"});
+            if (step.kind != Kind::Tap && step.kind != Kind::Back) allowed.push_back("seconds");
             if (step.kind == Kind::Tap || step.kind == Kind::Hold) allowed.insert(allowed.end(), {"at", "object"});
             if (step.kind == Kind::Drag) allowed.insert(allowed.end(), {"from", "to"});
             if (step.kind == Kind::Path) allowed.push_back("points");
@@ -184,14 +185,14 @@ std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string
                 if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
                 std::string msg = "unknown key \"" + key + "\"";
                 if (key == "object") msg += " (here a point takes the form {\"object\": \"Path/To/Object\"})";
-                if (key == "seconds") msg += " (a tap is a short press; use hold for a longer one)";
+                if (key == "seconds" && step.kind == Kind::Tap) msg += " (a tap is a short press; use hold for a longer one)";
                 throw Fault{msg};
             }
 
             if (s.contains("comment") && !s["comment"].is_string()) throw Fault{"\"comment\" must be a string"};
             if (step.kind == Kind::WaitFor && !s.contains("seconds")) {
                 step.seconds = kDefaultWaitForSeconds;  // the timeout
-            } else if (step.kind != Kind::Tap) {
+            } else if (step.kind != Kind::Tap && step.kind != Kind::Back) {
                 if (!s.contains("seconds")) throw Fault{"missing \"seconds\""};
                 const json& v = s["seconds"];
                 if (!FiniteNumber(v) || v.get<double>() < 0) throw Fault{"\"seconds\" must be a number >= 0"};
@@ -229,7 +230,8 @@ std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string
             };
 
             switch (step.kind) {
-                case Kind::Wait: break;
+                case Kind::Wait:
+                case Kind::Back: break;
                 case Kind::WaitFor: {
                     if (!s.contains("object") || !s["object"].is_string() || s["object"].get<std::string>().empty())
                         throw Fault{"needs \"object\": a path such as \"Root/Child\""};
@@ -383,7 +385,7 @@ bool TouchScript::HandleCover(const ObjectLocator& locate) {
         // A press in progress is broken off; it starts again once the cover is gone.
         if (!finished() && started_) {
             const Step& s = steps_[index_];
-            if (s.kind != Kind::Wait && s.kind != Kind::WaitFor) {
+            if (Presses(s.kind)) {
                 in.FingerCancel(s.finger);
                 lastUpFrame_ = frame_;
                 lastUpFinger_ = s.finger;
@@ -488,8 +490,11 @@ bool TouchScript::BeginStep(const ObjectLocator& locate) {
     stepStart_ = now_;
     started_ = true;
     reachedEnd_ = false;
-    if (s.kind != Kind::Wait && s.kind != Kind::WaitFor) {
+    if (Presses(s.kind)) {
         InputSystem::instance().FingerDown(s.finger, screenPts_.front());
+        downFrame_ = frame_;
+    } else if (s.kind == Kind::Back) {
+        InputSystem::instance().PressBack();
         downFrame_ = frame_;
     }
     return true;
@@ -527,7 +532,7 @@ void TouchScript::Run(const ObjectLocator& locate, const World* world, double dt
         const Step& s = steps_[index_];
         if (!started_) {
             // A finger that went up this frame goes down again in the next one.
-            if (s.kind != Kind::Wait && s.kind != Kind::WaitFor && lastUpFrame_ == frame_ && lastUpFinger_ == s.finger)
+            if (Presses(s.kind) && lastUpFrame_ == frame_ && lastUpFinger_ == s.finger)
                 break;
             if (!BeginStep(locate)) break;
         }
@@ -537,6 +542,9 @@ void TouchScript::Run(const ObjectLocator& locate, const World* world, double dt
         switch (s.kind) {
             case Kind::Wait:
                 done = timeUp;
+                break;
+            case Kind::Back:
+                done = frame_ > downFrame_;  // one press a frame: the game sees each
                 break;
             case Kind::WaitFor:
                 done = CheckWait(world, elapsed);
@@ -562,7 +570,7 @@ void TouchScript::Run(const ObjectLocator& locate, const World* world, double dt
                 break;
         }
         if (!done) break;
-        if (s.kind != Kind::Wait && s.kind != Kind::WaitFor) {
+        if (Presses(s.kind)) {
             lastUpFrame_ = frame_;
             lastUpFinger_ = s.finger;
         }

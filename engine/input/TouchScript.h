@@ -1,6 +1,6 @@
 // Scripted touches for tests and tools (`--script FILE`): a JSON list of steps
-// (wait, waitFor, tap, hold, drag, path) that run one after another and feed
-// finger events to the InputSystem. The format is described in
+// (wait, waitFor, tap, hold, drag, path, back) that run one after another and
+// feed finger events and back presses to the InputSystem. The format is described in
 // docs/scripted-play.md.
 //
 // A script is checked completely when it is loaded; a step aimed at a scene
@@ -106,7 +106,9 @@ public:
     static Vec2 ScreenPoint(const Target& t);
 
 private:
-    enum class Kind { Wait, WaitFor, Tap, Hold, Drag, Path };
+    enum class Kind { Wait, WaitFor, Tap, Hold, Drag, Path, Back };
+    // Steps that put a finger down.
+    static bool Presses(Kind k) { return k == Kind::Tap || k == Kind::Hold || k == Kind::Drag || k == Kind::Path; }
     struct Point {
         std::string object;  // empty: `xy` is used
         Vec2 xy;             // world units, or top-left screen pixels when the step says "screen"

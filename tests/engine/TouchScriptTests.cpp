@@ -44,14 +44,16 @@ TEST(TouchScriptParse, RejectsBadDocumentsWithStepAndProblem) {
         {R"({"steps": {}})", R"(script.json: "steps" must be an array of steps)"},
         {R"({"steps": [], "speed": 2})", R"(script.json: unknown key "speed" (expected "steps"))"},
         {R"({"steps": [5]})", R"(script.json: step 1: must be an object with "do")"},
-        {R"({"steps": [{"seconds": 1}]})", R"(script.json: step 1: missing "do" (one of wait, waitFor, tap, hold, drag, path))"},
+        {R"({"steps": [{"seconds": 1}]})", R"(script.json: step 1: missing "do" (one of wait, waitFor, tap, hold, drag, path, back))"},
         {R"({"steps": [)" + ok + R"(, {"do": "jump"}]})",
-         R"(script.json: step 2: unknown "do": "jump" (expected wait, waitFor, tap, hold, drag or path))"},
+         R"(script.json: step 2: unknown "do": "jump" (expected wait, waitFor, tap, hold, drag, path or back))"},
         {R"({"steps": [{"do": "wait"}]})", R"(script.json: step 1 (wait): missing "seconds")"},
         {R"({"steps": [{"do": "wait", "seconds": -0.5}]})", R"(script.json: step 1 (wait): "seconds" must be a number >= 0)"},
         {R"({"steps": [{"do": "wait", "seconds": "1"}]})", R"(script.json: step 1 (wait): "seconds" must be a number >= 0)"},
         {R"({"steps": [{"do": "wait", "seconds": 1, "finger": 0}]})", R"(script.json: step 1 (wait): unknown key "finger")"},
         {R"({"steps": [{"do": "tap", "at": [0, 0], "sec": 1}]})", R"(script.json: step 1 (tap): unknown key "sec")"},
+        {R"({"steps": [{"do": "back", "seconds": 1}]})", R"(script.json: step 1 (back): unknown key "seconds")"},
+        {R"({"steps": [{"do": "back", "finger": 1}]})", R"(script.json: step 1 (back): unknown key "finger")"},
         {R"({"steps": [{"do": "tap", "at": [0, 0], "seconds": 1}]})",
          R"(script.json: step 1 (tap): unknown key "seconds" (a tap is a short press; use hold for a longer one))"},
         {R"({"steps": [{"do": "tap"}]})",
@@ -181,6 +183,23 @@ TEST_F(TouchScriptRun, WaitThenHoldThenTapWithTheSameFinger) {
                {1, P::Began, a}, {1, P::Stationary, a}, {1, P::Ended, a},  // 0.02 s rounds up to 2 frames
                {1, P::Began, b}, {1, P::Stationary, b}, {1, P::Stationary, b}, {1, P::Ended, b}, kNone});
     EXPECT_TRUE(s.finished());
+}
+
+// A back step presses back once; the game sees it in that frame's sample. Two
+// in a row are two presses in two frames.
+TEST_F(TouchScriptRun, BackPressesOncePerStepAndFrame) {
+    auto s = MustParse(R"({"steps": [{"do": "back"}, {"do": "back"}, {"do": "tap", "at": [0, 0]}]})");
+    std::vector<bool> back;
+    std::vector<int> touches;
+    for (int f = 0; f < 4; ++f) {
+        s.Update(TouchScript::ObjectLocator{}, kDt);
+        InputSystem::instance().Sample(float(kDt));
+        back.push_back(Input::backPressed());
+        touches.push_back(Input::touchCount());
+    }
+    EXPECT_EQ(back, (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(touches, (std::vector<int>{0, 0, 1, 1}));  // the tap starts in the frame after the second press
+    EXPECT_EQ(s.error(), "");
 }
 
 TEST_F(TouchScriptRun, PathMovesAtConstantSpeed) {
