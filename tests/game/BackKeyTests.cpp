@@ -24,7 +24,7 @@ using nlohmann::json;
 namespace {
 
 const fs::path kAssets = PP_SOURCE_ASSETS_DIR;
-const fs::path kQuiet = fs::path(PP_TEST_FIXTURES) / "services" / "no_app_open.json";
+const fs::path kQuiet = fs::path(PP_TEST_FIXTURES) / "services" / "autoplay.json";
 const fs::path kShipped = kAssets / "services" / "default.json";
 constexpr double kSeconds = 15;
 
