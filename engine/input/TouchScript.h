@@ -46,7 +46,7 @@ public:
     // path of the control that closes it (tapped through the InputSystem like
     // any scripted tap), empty while that control does not work yet.
     struct Cover {
-        std::string what;   // for the log: "test ad (MAX · AppOpen)"
+        std::string what;   // for the log: "a test ad (MAX · App open)"
         std::string close;  // e.g. "TestAds/Fullscreen/Close"
     };
     // The cover up now, if any.
