@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -45,6 +46,19 @@ std::vector<ResolverEntry>& Resolvers() {
     return list;
 }
 int& NextResolverId() {
+    static int id = 1;
+    return id;
+}
+
+struct CoverProbeEntry {
+    int id;
+    TouchScript::CoverProbe fn;
+};
+std::vector<CoverProbeEntry>& CoverProbes() {
+    static std::vector<CoverProbeEntry> list;
+    return list;
+}
+int& NextCoverProbeId() {
     static int id = 1;
     return id;
 }
@@ -87,6 +101,7 @@ const char* TouchScript::KindName(Kind k) {
         case Kind::Hold: return "hold";
         case Kind::Drag: return "drag";
         case Kind::Path: return "path";
+        case Kind::Back: return "back";
     }
     return "?";
 }
@@ -141,7 +156,7 @@ std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string
             return std::nullopt;
         }
         if (!s.contains("do") || !s["do"].is_string()) {
-            error = at + ": missing \"do\" (one of wait, waitFor, tap, hold, drag, path)";
+            error = at + ": missing \"do\" (one of wait, waitFor, tap, hold, drag, path, back)";
             return std::nullopt;
         }
         const std::string kind = s["do"].get<std::string>();
@@ -152,16 +167,16 @@ std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string
         else if (kind == "hold") step.kind = Kind::Hold;
         else if (kind == "drag") step.kind = Kind::Drag;
         else if (kind == "path") step.kind = Kind::Path;
+        else if (kind == "back") step.kind = Kind::Back;
         else {
-            error = at + ": unknown \"do\": \"" + kind + "\" (expected wait, waitFor, tap, hold, drag or path)";
+            error = at + ": unknown \"do\": \"" + kind + "\" (expected wait, waitFor, tap, hold, drag, path or back)";
             return std::nullopt;
         }
 
         try {
             std::vector<std::string> allowed = {"do", "comment"};
-            const bool presses = step.kind != Kind::Wait && step.kind != Kind::WaitFor;
-            if (presses) allowed.insert(allowed.end(), {"finger", "screen"});
-            if (step.kind != Kind::Tap) allowed.push_back("seconds");
+            if (Presses(step.kind)) allowed.insert(allowed.end(), {"finger", "screen"});
+            if (step.kind != Kind::Tap && step.kind != Kind::Back) allowed.push_back("seconds");
             if (step.kind == Kind::Tap || step.kind == Kind::Hold) allowed.insert(allowed.end(), {"at", "object"});
             if (step.kind == Kind::Drag) allowed.insert(allowed.end(), {"from", "to"});
             if (step.kind == Kind::Path) allowed.push_back("points");
@@ -170,14 +185,14 @@ std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string
                 if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
                 std::string msg = "unknown key \"" + key + "\"";
                 if (key == "object") msg += " (here a point takes the form {\"object\": \"Path/To/Object\"})";
-                if (key == "seconds") msg += " (a tap is a short press; use hold for a longer one)";
+                if (key == "seconds" && step.kind == Kind::Tap) msg += " (a tap is a short press; use hold for a longer one)";
                 throw Fault{msg};
             }
 
             if (s.contains("comment") && !s["comment"].is_string()) throw Fault{"\"comment\" must be a string"};
             if (step.kind == Kind::WaitFor && !s.contains("seconds")) {
                 step.seconds = kDefaultWaitForSeconds;  // the timeout
-            } else if (step.kind != Kind::Tap) {
+            } else if (step.kind != Kind::Tap && step.kind != Kind::Back) {
                 if (!s.contains("seconds")) throw Fault{"missing \"seconds\""};
                 const json& v = s["seconds"];
                 if (!FiniteNumber(v) || v.get<double>() < 0) throw Fault{"\"seconds\" must be a number >= 0"};
@@ -215,7 +230,8 @@ std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string
             };
 
             switch (step.kind) {
-                case Kind::Wait: break;
+                case Kind::Wait:
+                case Kind::Back: break;
                 case Kind::WaitFor: {
                     if (!s.contains("object") || !s["object"].is_string() || s["object"].get<std::string>().empty())
                         throw Fault{"needs \"object\": a path such as \"Root/Child\""};
@@ -320,6 +336,83 @@ TouchScript::Target TouchScript::ResolveTarget(const GameObject& go) {
 
 Vec2 TouchScript::ScreenPoint(const Target& t) { return t.screen ? t.position.xy() : WorldToScreen(t.position); }
 
+// --- covers ------------------------------------------------------------------------
+
+int TouchScript::AddCoverProbe(CoverProbe fn) {
+    if (!fn) return 0;
+    const int id = NextCoverProbeId()++;
+    CoverProbes().push_back({id, std::move(fn)});
+    return id;
+}
+
+void TouchScript::RemoveCoverProbe(int id) {
+    std::erase_if(CoverProbes(), [&](const CoverProbeEntry& e) { return e.id == id; });
+}
+
+std::optional<TouchScript::Cover> TouchScript::CurrentCover() {
+    // A snapshot: a probe may add or remove probes.
+    const std::vector<CoverProbeEntry> list = CoverProbes();
+    for (const auto& p : list)
+        if (auto c = p.fn()) return c;
+    return std::nullopt;
+}
+
+bool TouchScript::HandleCover(const ObjectLocator& locate) {
+    auto& in = InputSystem::instance();
+    // A tap on a close control ends like a tap step, whether the cover is still up or not
+    // (the cover owns the finger until it lifts).
+    if (coverTapDown_) {
+        if (frame_ > coverTapFrame_ && coverClock_ - coverTapStart_ + kEps >= kTapSeconds) {
+            in.FingerUp(0, coverTapAt_);
+            coverTapDown_ = false;
+            lastUpFrame_ = frame_;
+            lastUpFinger_ = 0;
+        }
+        return true;
+    }
+    const std::optional<Cover> cover = CurrentCover();
+    if (!cover) {
+        if (covered_) {
+            covered_ = false;
+            Debug::Log(name_ + ": the game is uncovered; the script goes on");
+        }
+        return false;
+    }
+    if (!covered_) {
+        covered_ = true;
+        coveredFrame_ = frame_;
+        std::string message = name_ + ": " + cover->what + " covers the game; the script waits to close it";
+        // A press in progress is broken off; it starts again once the cover is gone.
+        if (!finished() && started_) {
+            const Step& s = steps_[index_];
+            if (Presses(s.kind)) {
+                in.FingerCancel(s.finger);
+                lastUpFrame_ = frame_;
+                lastUpFinger_ = s.finger;
+                started_ = false;
+                message += "; step " + std::to_string(index_ + 1) + " (" + KindName(s.kind) + ") starts again after it";
+            }
+        }
+        Debug::Log(message);
+    }
+    const bool fingerFree = !(lastUpFrame_ == frame_ && lastUpFinger_ == 0);
+    if (!cover->close.empty() && frame_ > coveredFrame_ && fingerFree) {
+        const std::optional<Vec2> at = locate ? locate(cover->close) : std::nullopt;
+        if (!at) {
+            error_ = name_ + ": no object \"" + cover->close + "\" to close " + cover->what + " with";
+            return true;
+        }
+        in.FingerDown(0, *at);
+        coverTapDown_ = true;
+        coverTapFrame_ = frame_;
+        coverTapStart_ = coverClock_;
+        coverTapAt_ = *at;
+        ++coverTaps_;
+        Debug::Log(name_ + ": taps " + cover->close + " to close " + cover->what);
+    }
+    return true;
+}
+
 // --- running -----------------------------------------------------------------------
 
 void TouchScript::Update(World& world, double dt) {
@@ -397,8 +490,11 @@ bool TouchScript::BeginStep(const ObjectLocator& locate) {
     stepStart_ = now_;
     started_ = true;
     reachedEnd_ = false;
-    if (s.kind != Kind::Wait && s.kind != Kind::WaitFor) {
+    if (Presses(s.kind)) {
         InputSystem::instance().FingerDown(s.finger, screenPts_.front());
+        downFrame_ = frame_;
+    } else if (s.kind == Kind::Back) {
+        InputSystem::instance().PressBack();
         downFrame_ = frame_;
     }
     return true;
@@ -425,12 +521,18 @@ Vec2 TouchScript::PointAt(double elapsed) const {
 
 void TouchScript::Run(const ObjectLocator& locate, const World* world, double dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
+    // While a cover holds the script only the cover clock runs.
+    if (closesCovers_ && error_.empty() && HandleCover(locate)) {
+        ++frame_;
+        coverClock_ += dt;
+        return;
+    }
     auto& in = InputSystem::instance();
     while (!finished()) {
         const Step& s = steps_[index_];
         if (!started_) {
             // A finger that went up this frame goes down again in the next one.
-            if (s.kind != Kind::Wait && s.kind != Kind::WaitFor && lastUpFrame_ == frame_ && lastUpFinger_ == s.finger)
+            if (Presses(s.kind) && lastUpFrame_ == frame_ && lastUpFinger_ == s.finger)
                 break;
             if (!BeginStep(locate)) break;
         }
@@ -440,6 +542,9 @@ void TouchScript::Run(const ObjectLocator& locate, const World* world, double dt
         switch (s.kind) {
             case Kind::Wait:
                 done = timeUp;
+                break;
+            case Kind::Back:
+                done = frame_ > downFrame_;  // one press a frame: the game sees each
                 break;
             case Kind::WaitFor:
                 done = CheckWait(world, elapsed);
@@ -465,7 +570,7 @@ void TouchScript::Run(const ObjectLocator& locate, const World* world, double dt
                 break;
         }
         if (!done) break;
-        if (s.kind != Kind::Wait && s.kind != Kind::WaitFor) {
+        if (Presses(s.kind)) {
             lastUpFrame_ = frame_;
             lastUpFinger_ = s.finger;
         }
@@ -474,6 +579,7 @@ void TouchScript::Run(const ObjectLocator& locate, const World* world, double dt
     }
     ++frame_;
     now_ += dt;
+    coverClock_ += dt;
 }
 
 }  // namespace eng

@@ -4,7 +4,9 @@
 //                level ends the run with status 1.
 //   --autoplay   with --level: once the level is open, play its solution
 //                (assets/levels/<template root name>/solution.json) as the run's
-//                touch script. Cannot be combined with --script.
+//                touch script, closing every ad that covers the level on the
+//                way (TouchScript::SetClosesCovers). Cannot be combined with
+//                --script.
 #include <CLI/CLI.hpp>
 
 #include <charconv>
@@ -69,6 +71,7 @@ void StartAutoplay(GameRunState& s, const eng::GameObject& copy) {
         return;
     }
     eng::Debug::Log("Autoplay: level " + std::to_string(s.level) + " plays " + solution);
+    script->SetClosesCovers(true);  // played as a player would: ads over the level are closed, then play goes on
     app::StartScript(std::move(*script));
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/TouchScript.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/text/UIText.h"
@@ -123,7 +124,7 @@ struct TestAdOverlay::Impl {
     std::map<int, Target> owned;  // fingers the overlay took, and the button each went down on
     std::vector<std::function<void()>> pending;  // reactions for the next Input phase
     bool modal = false;
-    int captureId = 0, hookId = 0;
+    int captureId = 0, hookId = 0, probeId = 0;
 
     double now() const { return world.clock().realtime; }
     bool Modal() const { return !ads.empty() || consentUp; }
@@ -167,6 +168,7 @@ struct TestAdOverlay::Impl {
     }
 
     void Build();
+    std::optional<eng::TouchScript::Cover> CoverNow() const;
     void Refresh();
     void UpdateModal();
     Target TargetAt(Vec2 p) const;
@@ -284,6 +286,23 @@ void TestAdOverlay::Impl::Refresh() {
     if (auto* x = footer.get())
         x->setText(works ? "Simulated ad for testing\nTap X to close" : "Simulated ad for testing\nThe X works in a moment");
     if (!f->activeSelf()) f->SetActive(true);
+}
+
+// What covers the game, for scripts that play as a player: the consent dialog
+// is answered with Reject (nothing personalised); a full-screen ad is closed by
+// its X once that works, a rewarded one only once its reward is earned (the
+// player asked for the reward), unless it has none to give.
+std::optional<eng::TouchScript::Cover> TestAdOverlay::Impl::CoverNow() const {
+    if (consentUp) {
+        const GameObject* r = reject.get();
+        return eng::TouchScript::Cover{"the consent dialog", !consentAnswered && r ? r->path() : std::string()};
+    }
+    if (ads.empty()) return std::nullopt;
+    const Ad& a = ads.back();
+    eng::TouchScript::Cover c{"a test ad (" + a.view.source + " · " + a.view.format + ")", {}};
+    const bool rewardDue = a.rewardAt >= 0 && !a.earned && now() < a.rewardAt;
+    if (const GameObject* x = closeButton.get(); x && CloseWorks(a) && !a.closing && !rewardDue) c.close = x->path();
+    return c;
 }
 
 // Fingers the game holds end as Canceled when the first modal view comes up.
@@ -407,9 +426,11 @@ TestAdOverlay::TestAdOverlay(eng::World& world) : impl_(std::make_unique<Impl>(w
         return impl->Capture(e);
     });
     impl_->hookId = world.AddHook(eng::FramePhase::Input, [impl] { impl->Frame(); }, -50);
+    impl_->probeId = eng::TouchScript::AddCoverProbe([impl] { return impl->CoverNow(); });
 }
 
 TestAdOverlay::~TestAdOverlay() {
+    eng::TouchScript::RemoveCoverProbe(impl_->probeId);
     eng::InputSystem::instance().RemoveCapture(impl_->captureId);
     impl_->world.RemoveHook(impl_->hookId);
     if (GameObject* r = impl_->root.get()) impl_->world.DestroyImmediate(r);

@@ -21,7 +21,10 @@
 // release over the button the finger went down on; back/Esc closes a
 // full-screen ad once its close button works and is otherwise swallowed.
 // Scripted taps reach the buttons like a finger, through the UI target
-// resolver of their paths. Reactions (onClose, onAnswer, onClick) run in the
+// resolver of their paths. The overlay reports what covers the game to the
+// touch scripts (TouchScript::AddCoverProbe), so a script that closes covers
+// (--autoplay) taps the X once it works (a rewarded ad's once its reward is
+// earned) or the consent dialog's Reject. Reactions (onClose, onAnswer, onClick) run in the
 // next frame's Input phase, never inside the event call, so they are stamped
 // with the frame that sees them. Nothing of the overlay is a raycast target:
 // the game's UI never hits it.

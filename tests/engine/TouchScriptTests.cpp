@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,14 +44,16 @@ TEST(TouchScriptParse, RejectsBadDocumentsWithStepAndProblem) {
         {R"({"steps": {}})", R"(script.json: "steps" must be an array of steps)"},
         {R"({"steps": [], "speed": 2})", R"(script.json: unknown key "speed" (expected "steps"))"},
         {R"({"steps": [5]})", R"(script.json: step 1: must be an object with "do")"},
-        {R"({"steps": [{"seconds": 1}]})", R"(script.json: step 1: missing "do" (one of wait, waitFor, tap, hold, drag, path))"},
+        {R"({"steps": [{"seconds": 1}]})", R"(script.json: step 1: missing "do" (one of wait, waitFor, tap, hold, drag, path, back))"},
         {R"({"steps": [)" + ok + R"(, {"do": "jump"}]})",
-         R"(script.json: step 2: unknown "do": "jump" (expected wait, waitFor, tap, hold, drag or path))"},
+         R"(script.json: step 2: unknown "do": "jump" (expected wait, waitFor, tap, hold, drag, path or back))"},
         {R"({"steps": [{"do": "wait"}]})", R"(script.json: step 1 (wait): missing "seconds")"},
         {R"({"steps": [{"do": "wait", "seconds": -0.5}]})", R"(script.json: step 1 (wait): "seconds" must be a number >= 0)"},
         {R"({"steps": [{"do": "wait", "seconds": "1"}]})", R"(script.json: step 1 (wait): "seconds" must be a number >= 0)"},
         {R"({"steps": [{"do": "wait", "seconds": 1, "finger": 0}]})", R"(script.json: step 1 (wait): unknown key "finger")"},
         {R"({"steps": [{"do": "tap", "at": [0, 0], "sec": 1}]})", R"(script.json: step 1 (tap): unknown key "sec")"},
+        {R"({"steps": [{"do": "back", "seconds": 1}]})", R"(script.json: step 1 (back): unknown key "seconds")"},
+        {R"({"steps": [{"do": "back", "finger": 1}]})", R"(script.json: step 1 (back): unknown key "finger")"},
         {R"({"steps": [{"do": "tap", "at": [0, 0], "seconds": 1}]})",
          R"(script.json: step 1 (tap): unknown key "seconds" (a tap is a short press; use hold for a longer one))"},
         {R"({"steps": [{"do": "tap"}]})",
@@ -180,6 +183,23 @@ TEST_F(TouchScriptRun, WaitThenHoldThenTapWithTheSameFinger) {
                {1, P::Began, a}, {1, P::Stationary, a}, {1, P::Ended, a},  // 0.02 s rounds up to 2 frames
                {1, P::Began, b}, {1, P::Stationary, b}, {1, P::Stationary, b}, {1, P::Ended, b}, kNone});
     EXPECT_TRUE(s.finished());
+}
+
+// A back step presses back once; the game sees it in that frame's sample. Two
+// in a row are two presses in two frames.
+TEST_F(TouchScriptRun, BackPressesOncePerStepAndFrame) {
+    auto s = MustParse(R"({"steps": [{"do": "back"}, {"do": "back"}, {"do": "tap", "at": [0, 0]}]})");
+    std::vector<bool> back;
+    std::vector<int> touches;
+    for (int f = 0; f < 4; ++f) {
+        s.Update(TouchScript::ObjectLocator{}, kDt);
+        InputSystem::instance().Sample(float(kDt));
+        back.push_back(Input::backPressed());
+        touches.push_back(Input::touchCount());
+    }
+    EXPECT_EQ(back, (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(touches, (std::vector<int>{0, 0, 1, 1}));  // the tap starts in the frame after the second press
+    EXPECT_EQ(s.error(), "");
 }
 
 TEST_F(TouchScriptRun, PathMovesAtConstantSpeed) {
@@ -434,6 +454,90 @@ TEST_F(TouchScriptWaitFor, FieldFormComparesTheReflectedValue) {
     auto blind = MustParse(R"({"steps": [{"do": "waitFor", "object": "Cup"}]})");
     blind.Update(TouchScript::ObjectLocator{}, kDt);
     EXPECT_EQ(blind.error(), R"(script.json: step 1 (waitFor): needs the scene (this script runs without a world))");
+}
+
+// --- covers -----------------------------------------------------------------------
+
+// A script that closes covers, run frame by frame with a cover up in the
+// frames [from, to] (its close control named from `closeFrom` on); touch 0
+// is compared as in TouchScriptRun.
+class TouchScriptCover : public TouchScriptRun {
+protected:
+    void TearDown() override {
+        TouchScript::RemoveCoverProbe(probe_);
+        TouchScriptRun::TearDown();
+    }
+    void Covered(int from, int to, int closeFrom) {
+        probe_ = TouchScript::AddCoverProbe([this, from, to, closeFrom]() -> std::optional<TouchScript::Cover> {
+            if (frame_ < from || frame_ > to) return std::nullopt;
+            return TouchScript::Cover{"a test cover", frame_ >= closeFrom ? "Ad/Close" : ""};
+        });
+    }
+    void Expect(TouchScript& script, const std::vector<Seen>& frames, double dt) {
+        auto locate = [](std::string_view path) -> std::optional<Vec2> {
+            if (path == "Ad/Close") return Vec2{100, 100};
+            return std::nullopt;
+        };
+        for (frame_ = 0; frame_ < int(frames.size()); ++frame_) {
+            SCOPED_TRACE("frame " + std::to_string(frame_));
+            script.Update(locate, dt);
+            InputSystem::instance().Sample(float(dt));
+            const Seen& w = frames[std::size_t(frame_)];
+            ASSERT_EQ(Input::touchCount(), w.count);
+            if (w.count == 0) continue;
+            const Touch t = Input::GetTouch(0);
+            EXPECT_EQ(t.phase, w.phase);
+            EXPECT_NEAR(t.position.x, w.pos.x, 1e-3);
+            EXPECT_NEAR(t.position.y, w.pos.y, 1e-3);
+        }
+    }
+    int frame_ = 0;
+    int probe_ = 0;
+};
+
+// A drag cut by a cover: its finger is cancelled, the close control is tapped
+// once it works (from the frame after the cover was seen), and the drag is
+// played again from its start once the cover is gone.
+TEST_F(TouchScriptCover, ADragCutByACoverIsPlayedAgainAfterTheCloseTap) {
+    Covered(2, 4, 3);
+    auto s = MustParse(R"({"steps": [{"do": "drag", "from": [0, 0], "to": [1, 0], "seconds": 0.2}]})");
+    s.SetClosesCovers(true);
+    const Vec2 x{100, 100};
+    Expect(s, {{1, P::Began, {540, 960}}, {1, P::Moved, {565, 960}},
+               {1, P::Canceled, {565, 960}},                      // the cover is seen: the drag is broken off
+               {1, P::Began, x}, {1, P::Ended, x},                // the close tap (0.05 s: one frame here); the cover goes
+               {1, P::Began, {540, 960}}, {1, P::Moved, {565, 960}}, {1, P::Moved, {590, 960}},
+               {1, P::Moved, {615, 960}}, {1, P::Moved, {640, 960}}, {1, P::Ended, {640, 960}}, kNone},
+           0.05);
+    EXPECT_TRUE(s.finished());
+    EXPECT_EQ(s.error(), "");
+    EXPECT_EQ(s.coverTaps(), 1);
+}
+
+// While covered the script's own time stands still: a wait resumes where it
+// was. A script that does not close covers ignores them (here its tap goes
+// to whatever is under the cover).
+TEST_F(TouchScriptCover, AWaitStandsStillWhileCoveredAndOnlyOptedInScriptsCare) {
+    Covered(1, 3, 99);  // no close control: the cover goes by itself
+    auto s = MustParse(R"({"steps": [{"do": "wait", "seconds": 0.1}, {"do": "tap", "at": [0, 0]}]})");
+    s.SetClosesCovers(true);
+    const Vec2 c{540, 960};
+    // 0.05 s frames: 1 frame of the wait, 3 held, 1 more of the wait, then the tap.
+    Expect(s, {kNone, kNone, kNone, kNone, kNone, {1, P::Began, c}, {1, P::Ended, c}, kNone}, 0.05);
+    EXPECT_EQ(s.coverTaps(), 0);
+
+    InputSystem::instance().Reset();
+    auto blind = MustParse(R"({"steps": [{"do": "wait", "seconds": 0.1}, {"do": "tap", "at": [0, 0]}]})");
+    Expect(blind, {kNone, kNone, {1, P::Began, c}, {1, P::Ended, c}, kNone}, 0.05);
+}
+
+// A cover whose close control names nothing in the scene stops the script.
+TEST_F(TouchScriptCover, ACloseControlThatIsNotThereIsAnError) {
+    probe_ = TouchScript::AddCoverProbe([] { return std::optional<TouchScript::Cover>({"a test cover", "Ad/Gone"}); });
+    auto s = MustParse(R"({"steps": [{"do": "wait", "seconds": 1}]})");
+    s.SetClosesCovers(true);
+    Expect(s, {kNone, kNone}, 0.05);
+    EXPECT_EQ(s.error(), R"(script.json: no object "Ad/Gone" to close a test cover with)");
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 // file (assets/levels/<level>/solution.json), so the cases follow the game's
 // data: LevelRow has one row per catalogue level.
 //
-// The runs have the simulated outside services of a player (the shipped
-// remote configuration, ads that fill), from tests/fixtures/services: the
-// app-open ad that comes 7 s after start is closed by the script in the
+// The scripted runs have the simulated outside services of a player (the
+// shipped remote configuration, ads that fill), from tests/fixtures/services:
+// the app-open ad that comes 7 s after start is closed by the script in the
 // lobby, and interstitials close themselves after 0.3 s (the script waits
-// for that before it plays on). --autoplay runs get no app-open ad.
+// for that before it plays on). --autoplay runs have the shipped services
+// themselves (assets/services/default.json): the autoplayer closes every ad
+// that covers the level, as a player would, and plays on.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -38,6 +40,7 @@ namespace {
 
 const fs::path kAssets = PP_SOURCE_ASSETS_DIR;
 const fs::path kScenarios = fs::path(PP_TEST_FIXTURES) / "services";
+const fs::path kShippedServices = kAssets / "services" / "default.json";
 constexpr int kSeed = 7;
 
 using proctest::CatalogueLevel;
@@ -127,10 +130,10 @@ protected:
     // when empty) and `extra` flags; returns the dump. A script step that
     // fails (a waitFor that times out) ends the run with status 4.
     json Run(const json& steps, double seconds, std::vector<std::string> extra = {}, int expectedStatus = 0,
-             const char* scenario = "level_flow.json") {
+             const fs::path& scenario = kScenarios / "level_flow.json") {
         std::vector<std::string> args = {"--headless", "--seconds", std::to_string(seconds), "--seed",
                                          std::to_string(kSeed), "--data-dir", (dir_ / "data").string(), "--dump",
-                                         (dir_ / "dump.json").string(), "--services", (kScenarios / scenario).string()};
+                                         (dir_ / "dump.json").string(), "--services", scenario.string()};
         if (!steps.empty()) {
             const fs::path script = dir_ / "script.json";
             std::ofstream(script) << json{{"steps", steps}}.dump(1);
@@ -256,13 +259,14 @@ TEST_F(LevelFlow, LevelFlagOpensTheLevelAfterTheLobby) {
 }
 
 // --level N --autoplay opens level N as its tile would and plays its
-// solution to the win screen; progress is pre-seeded with every level open.
+// solution to the win screen with the shipped services: the app-open ad that
+// comes 7 s after start, over the level, is closed by the autoplayer.
+// Progress is pre-seeded with every level open.
 TEST_F(LevelFlow, AutoplayWinsEveryLevel) {
     for (int n = 1; n <= count(); ++n) {
         SCOPED_TRACE("level " + std::to_string(n) + " (" + Level(n).stem + ")");
         SeedProgress(count());
-
-        const json dump = Run(json::array(), 60, {"--level", std::to_string(n), "--autoplay"}, 0, "autoplay.json");
+        const json dump = Run(json::array(), 60, {"--level", std::to_string(n), "--autoplay"}, 0, kShippedServices);
         EXPECT_EQ(dump["game"]["winShown"], true);
         EXPECT_EQ(dump["game"]["level"], n);
         EXPECT_EQ(dump["game"]["levelObject"], CopyPath(Level(n).stem));
@@ -300,6 +304,31 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, LevelRow, ::testing::ValuesIn(proctest::Star
                              return std::to_string(info.param.number) + "_" + info.param.stem;
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LevelRow);
+
+// An ad that comes up in the middle of a drag: the player leaves the game and
+// comes back during the first drag of the bubble wrap, the return shows the
+// app-open ad, the autoplayer closes it with its X and plays the broken-off
+// drag again from its start; the level is won.
+TEST_F(LevelFlow, AutoplayClosesAnAdThatOpensInTheMiddleOfADragAndStillWins) {
+    int n = 0;
+    for (int i = 1; i <= count(); ++i)
+        if (Level(i).stem == "bubble_wrap") n = i;
+    if (n == 0) GTEST_SKIP() << "no bubble wrap level in the catalogue";
+    const json steps = Solution(n);
+    ASSERT_EQ(steps.at(0).value("do", ""), "drag");
+    SeedProgress(count());
+    const json dump = Run(json::array(), 30, {"--level", std::to_string(n), "--autoplay"}, 0,
+                          kScenarios / "autoplay_mid_drag.json");
+    EXPECT_EQ(dump["game"]["winShown"], true);
+    EXPECT_EQ(dump["services"]["levelStatus"], json::array({Report(n + 1, "Start"), Report(n + 1, "Win")}));
+    const std::string log = ReadFile(dir_ / "data" / "log.txt");
+    EXPECT_NE(log.find("a test ad (MAX · App open) covers the game; the script waits to close it; step 1 (drag) "
+                       "starts again after it"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("taps TestAds/Fullscreen/Close to close a test ad (MAX · App open)"), std::string::npos);
+    EXPECT_NE(log.find("the game is uncovered; the script goes on"), std::string::npos);
+}
 
 // Each template's root is named after its folder, which is how --autoplay
 // finds the solution from the level copy.

@@ -7,7 +7,9 @@
 // also writes ads-*.png there (docs/screens/ holds the current set).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -177,6 +179,63 @@ TEST_F(TestAdOverlayTest, AScriptedTapOnTheCloseButtonClosesTheAd) {
     EXPECT_FALSE(s->overlay->fullscreenShown());
     EXPECT_FALSE(s->world.FindByPath("TestAds/Fullscreen")->activeSelf());
     EXPECT_TRUE(s->eye->seen.empty());
+}
+
+// A script that closes covers (as --autoplay plays): an ad or the consent
+// dialog that comes up in the middle of a drag cancels the drag's finger; the
+// script taps the close control once it works (a rewarded ad once its reward
+// is earned, the consent dialog's Reject), then plays the whole drag again.
+TEST_F(TestAdOverlayTest, AScriptThatClosesCoversClosesWhatComesUpMidDragAndDragsAgain) {
+    AdView slowX = Interstitial();
+    slowX.closeButtonAfterSeconds = 0.5f;
+    struct Case {
+        const char* name;
+        std::function<void(Stage&)> show;
+        std::vector<std::string> reactions;
+        int taps;
+        int notBefore;  // frames after the show before the last reaction can come
+    };
+    const Case cases[] = {
+        {"interstitial, X after 0.5 s", [&](Stage& st) { st.ShowAd(slowX); }, {"closed"}, 1, 30},
+        {"rewarded, reward after 1 s", [](Stage& st) { st.ShowAd(Rewarded(1)); }, {"closed watched"}, 1, 60},
+        {"consent dialog", [](Stage& st) { st.ShowConsent(); }, {"reject"}, 1, 1},
+        {"two ads stacked", [](Stage& st) { st.ShowAd(Interstitial()); st.ShowAd(Rewarded(-1)); }, {"closed", "closed"}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.reset();
+        s = std::make_unique<Stage>();
+        std::string error;
+        auto script = TouchScript::Parse(R"({"steps": [{"do": "drag", "from": [-3, 0], "to": [3, 0], "seconds": 1}]})",
+                                         "drag.json", error);
+        ASSERT_TRUE(script) << error;
+        script->SetClosesCovers(true);
+        int shownAt = -1, doneAt = -1;
+        for (int f = 0; f < 600 && (!script->finished() || s->overlay->fullscreenShown()); ++f) {
+            if (f == 20) {
+                c.show(*s);
+                shownAt = f;
+            }
+            script->Update(s->world, kFrame);
+            s->world.Tick(kFrame);
+            if (doneAt < 0 && s->log.size() == c.reactions.size()) doneAt = f;
+        }
+        EXPECT_EQ(script->error(), "");
+        EXPECT_TRUE(script->finished());
+        EXPECT_EQ(s->log, c.reactions);
+        EXPECT_EQ(script->coverTaps(), c.taps);
+        EXPECT_GE(doneAt - shownAt, c.notBefore);
+        EXPECT_FALSE(s->overlay->fullscreenShown());
+        EXPECT_FALSE(s->overlay->consentShown());
+        // The game saw the first drag cancelled, then the whole drag from its start to its end.
+        const auto& seen = s->eye->seen;
+        ASSERT_EQ(std::count(seen.begin(), seen.end(), "canceled"), 1);
+        const auto cut = std::find(seen.begin(), seen.end(), "canceled");
+        ASSERT_EQ(std::count(cut, seen.end(), "began"), 1);
+        EXPECT_EQ(*std::find(cut, seen.end(), "began"), "began");
+        EXPECT_GE(std::count(cut, seen.end(), "moved"), 55);  // one move a frame for 1 s
+        EXPECT_EQ(seen.back(), "ended");
+    }
 }
 
 // The close button shows its countdown and ignores taps and back until its

@@ -3,7 +3,8 @@
 // after 7 s closed in the lobby, level 1 played and won, Next pressed, the
 // interstitial that comes then closed), read back from the four outputs and
 // the stored mirrors; then a run whose fetch fails, from a fresh install and
-// on the values an earlier run stored.
+// on the values an earlier run stored; and `--level 1 --autoplay` from a
+// fresh install, whose autoplayer closes the app-open ad over the level.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -96,12 +97,16 @@ protected:
         return steps;
     }
 
-    json Run(const json& steps, double seconds, const std::string& scenario = "") {
-        std::ofstream(dir_ / "script.json") << json{{"steps", steps}}.dump(1);
+    // With `steps` as the script; an empty list runs no script (`extra` may ask for --autoplay).
+    json Run(const json& steps, double seconds, const std::string& scenario = "", std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {"--headless", "--seconds", std::to_string(seconds), "--seed", "7", "--data-dir",
-                                         (dir_ / "data").string(), "--dump", (dir_ / "dump.json").string(), "--script",
-                                         (dir_ / "script.json").string()};
+                                         (dir_ / "data").string(), "--dump", (dir_ / "dump.json").string()};
+        if (!steps.empty()) {
+            std::ofstream(dir_ / "script.json") << json{{"steps", steps}}.dump(1);
+            args.insert(args.end(), {"--script", (dir_ / "script.json").string()});
+        }
         if (!scenario.empty()) args.insert(args.end(), {"--services", (kScenarios / scenario).string()});
+        args.insert(args.end(), extra.begin(), extra.end());
         fs::remove(dir_ / "dump.json");
         const auto r = proctest::RunProcess(PP_RUNNER_PATH, args, dir_);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -241,6 +246,30 @@ TEST_F(AdsEndToEnd, ASecondRunUsesTheStoredValuesWhenTheFetchFails) {
     EXPECT_EQ(splash.size(), 1u) << "only the first component starts the stack after a failed fetch";
     EXPECT_EQ(dump["prefs"]["LevelActived"], 2) << "progress kept from the first run";
     EXPECT_EQ(dump["prefs"]["countDay"], 1) << "the same day";
+}
+
+// The first level autoplayed from a fresh install with the shipped services:
+// the app-open ad comes up over the level 7 s in, the autoplayer taps its X
+// (the SDK reports it hidden by the player, well before the minute is up) and
+// the solution is played on to the win.
+TEST_F(AdsEndToEnd, AutoplayClosesTheAppOpenAdOverTheFirstLevelAndWins) {
+    const json dump = Run(json::array(), 60, "", {"--level", "1", "--autoplay"});
+    ASSERT_FALSE(dump.empty());
+    EXPECT_EQ(dump["game"]["isCompleted"], true);
+    EXPECT_EQ(dump["game"]["winShown"], true);
+    EXPECT_EQ(LevelReports(), (std::vector<json>{LevelStatus(2, "Start"), LevelStatus(2, "Win")}));
+    EXPECT_EQ(dump["prefs"]["LevelActived"], 2);
+
+    const auto ads = Out("ads.jsonl");
+    const auto shown = Where(ads, "op", "ShowAppOpenAd");
+    const auto hidden = Where(ads, "op", "AppOpenHidden");
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_NEAR(shown[0]["t_real"].get<double>(), 7.0, 0.1);
+    const double open = hidden[0]["t_real"].get<double>() - shown[0]["t_real"].get<double>();
+    EXPECT_GT(open, 0);
+    EXPECT_LT(open, 0.5) << "closed as soon as its X works";
+    EXPECT_EQ(dump["ads"]["isShowingAds"], false);
 }
 
 }  // namespace
