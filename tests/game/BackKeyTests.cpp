@@ -79,7 +79,7 @@ TEST_F(BackKeyFlow, EachScreenGoesBackOneStep) {
     json toPause = toLevel;
     for (const json& s : {Back(), WaitFor("PauseScreen/Card/Resume", 2), Wait(0.3)}) toPause.push_back(s);
     json toWin = json::array({WaitFor(copy, 10)});
-    const json solution = json::parse(proctest::ReadFile(kAssets / "solutions" / (level1_ + ".json")));
+    const json solution = json::parse(proctest::ReadFile(kAssets / "levels" / level1_ / "solution.json"));
     for (const json& s : solution.at("steps")) toWin.push_back(s);
     for (const json& s : {WaitFor("WinScreen/Card/Next", 10), Wait(0.3)}) toWin.push_back(s);
     const json toAd = json::array({WaitFor(copy, 10), WaitFor("TestAds/Fullscreen/Close", 10), Wait(0.2)});
