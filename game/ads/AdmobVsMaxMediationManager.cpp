@@ -118,13 +118,12 @@ void AdmobVsMaxMediationManager::OnMaxInitialized(const svc::SdkConfiguration& c
     SetUpAppOpen();
     SetUpInterstitial();
     SetUpRewarded();
-    // Without the remote configuration object its defaults hold: MREC on, banner off.
-    const RemoteConfig* rc = RemoteConfig::instance;
-    if ((rc ? rc->isMREC : 1) == 1) {
+    // Without the remote configuration object its fallbacks hold: MREC on, banner off.
+    if (RemoteConfig::Switch(&RemoteConfig::isMREC) == 1) {
         if (m_mrecController) m_mrecController->InitializeMRecAds(idMRecMax);
         else eng::Debug::LogError("Mediation: no MREC controller is set; MREC ads are not started");
     }
-    if ((rc ? rc->isBannerAdv : 1) == 0) SetUpBanner();
+    if (RemoteConfig::Switch(&RemoteConfig::isBannerAdv) == 0) SetUpBanner();
     if (config.consentFlowUserGeography == svc::ConsentGeography::Gdpr)
         svc::Services::max().ShowCmpForExistingUser([](const std::optional<std::string>&) {});  // answer not used
 }
