@@ -25,10 +25,9 @@ ENG_REFLECT(TextLabel) {
     r.property("outlineColor", &TextLabel::outlineColor, &TextLabel::setOutlineColor);
     r.property("characterSpacing", &TextLabel::characterSpacing, &TextLabel::setCharacterSpacing);
     r.property("lineSpacing", &TextLabel::lineSpacing, &TextLabel::setLineSpacing);
-    r.property("wrapWidth", &TextLabel::wrapWidth, &TextLabel::setWrapWidth);
+    r.property("wrapWidth", &TextLabel::wrapWidth, &TextLabel::setWrapWidth).min(0);  // 0: no wrapping
     r.validator([](const TextLabel& t, const auto& report) {
         CheckTextStyle(t.mesh_.style(), report);
-        if (!std::isfinite(t.wrapWidth_) || t.wrapWidth_ < 0) report("wrapWidth", "wrap width must be 0 (no wrapping) or more");
     });
 }
 

@@ -62,10 +62,9 @@ ENG_REFLECT(RemoteConfig) {
     r.field("ads_config", &RemoteConfig::ads_config);
     r.field("dataBannerAdv", &RemoteConfig::dataBannerAdv);
     r.field("dataLevels", &RemoteConfig::dataLevels);
-    r.field("menuManager", &RemoteConfig::menuManager);
+    r.field("menuManager", &RemoteConfig::menuManager).required();  // the catalogue the served level list goes to
     r.readonly("dependencyStatus", &RemoteConfig::dependencyStatusName);
     r.validator([](const RemoteConfig& c, const auto& report) {
-        if (!c.menuManager) report("menuManager", "the level catalogue the served level list goes to is not set");
         // The ad stack reads this component and ad revenue is gated on the
         // other one: a failed fetch must not leave the ads half configured.
         if (!c.GetComponent<RemoteConfigController>())

@@ -27,11 +27,10 @@ ENG_REFLECT(RemoteConfigController) {
     r.field("ads_config", &RemoteConfigController::ads_config);
     r.field("dataBannerAdv", &RemoteConfigController::dataBannerAdv);
     r.field("dataLevels", &RemoteConfigController::dataLevels);
-    r.field("menuManager", &RemoteConfigController::menuManager);
+    r.field("menuManager", &RemoteConfigController::menuManager).required();  // the catalogue built at start
     r.field("menuEventManagers", &RemoteConfigController::menuEventManagers);
     r.readonly("dependencyStatus", &RemoteConfigController::dependencyStatusName);
     r.validator([](const RemoteConfigController& c, const auto& report) {
-        if (!c.menuManager) report("menuManager", "the level catalogue built at start is not set");
         for (std::size_t i = 0; i < c.menuEventManagers.size(); ++i)
             if (!c.menuEventManagers[i])
                 report("menuEventManagers[" + std::to_string(i) + "]", "the event menu is not set");

@@ -78,7 +78,7 @@ TEST(TextLabel, BadFieldsAreReportedByFieldAndFile) {
         {R"("fontSize": 0)", "fontSize", "font size 0"},
         {R"("fontSize": -12)", "fontSize", "font size -12"},
         {R"("outlineWidth": -1)", "outlineWidth", "outline width"},
-        {R"("wrapWidth": -5)", "wrapWidth", "wrap width"},
+        {R"("wrapWidth": -5)", "wrapWidth", "must be at least 0 (is -5)"},
         {R"("font": "fonts/NoSuchFont.ttf")", "font", "fonts/NoSuchFont.ttf"},
         {R"("alignment": "Sideways")", "alignment", "Sideways"},
     };
