@@ -17,7 +17,7 @@
 //       r.method("Flip", &Spinner::Flip);
 //   }
 //
-// Attributes after a field (required, min, above, range, finite) are checked
+// Attributes after a field (required, min, above, max, range, finite) are checked
 // by the scene validator, which names file, object, component and field.
 //
 // Plain records (JSON documents, nested scene values) use ENG_RECORD and the
@@ -272,6 +272,7 @@ public:
     TypeBuilder& finite() { return limit([](FieldLimits& l) { l.finite = true; }); }
     TypeBuilder& min(double v) { return limit([v](FieldLimits& l) { l.min = v; l.minExclusive = false; }); }
     TypeBuilder& above(double v) { return limit([v](FieldLimits& l) { l.min = v; l.minExclusive = true; }); }
+    TypeBuilder& max(double v) { return limit([v](FieldLimits& l) { l.max = v; }); }
     TypeBuilder& range(double lo, double hi) {
         return limit([lo, hi](FieldLimits& l) { l.min = lo; l.minExclusive = false; l.max = hi; });
     }

@@ -127,8 +127,10 @@ void CheckValue(const FieldLimits& l, const ValueType& t, const void* v, const s
     const double x = *n;
     if (!std::isfinite(x)) {
         report(field, "must be a finite number (is " + Number(x) + ")");
-    } else if (l.min && l.max && (x < *l.min || x > *l.max)) {
-        report(field, "must be in " + Number(*l.min) + ".." + Number(*l.max) + " (is " + Number(x) + ")");
+    } else if (l.min && l.max && ((l.minExclusive ? !(x > *l.min) : x < *l.min) || x > *l.max)) {
+        const std::string span = l.minExclusive ? "(" + Number(*l.min) + ", " + Number(*l.max) + "]"
+                                                : Number(*l.min) + ".." + Number(*l.max);
+        report(field, "must be in " + span + " (is " + Number(x) + ")");
     } else if (l.min && !l.max && (l.minExclusive ? !(x > *l.min) : x < *l.min)) {
         report(field, std::string(l.minExclusive ? "must be greater than " : "must be at least ") + Number(*l.min) +
                           " (is " + Number(x) + ")");
