@@ -118,6 +118,13 @@ bool ActivateIfFetched(const svc::CallbackGate& gate, std::function<void()> take
     return false;
 }
 
+namespace remote_keys {
+int LoadInt(const char* key, int fallback) { return eng::Prefs::GetInt(key, fallback); }
+std::string LoadText(const char* key) { return eng::Prefs::GetString(key, ""); }
+void SaveInt(const char* key, int value) { eng::Prefs::SetInt(key, value); }
+void SaveText(const char* key, const std::string& value) { eng::Prefs::SetString(key, value); }
+}  // namespace remote_keys
+
 std::string LogExcerpt(const std::string& text) {
     constexpr std::size_t kMax = 64;
     if (text.size() <= kMax) return text;

@@ -1,7 +1,6 @@
 #include "game/ads/RemoteConfigController.h"
 
 #include "engine/core/Log.h"
-#include "engine/platform/Prefs.h"
 #include "game/ads/RemoteConfig.h"
 #include "game/ads/RemoteConfigHandOffs.h"
 #include "game/ads/RemoteRead.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <variant>
 
-#include "engine/platform/Prefs.h"
 #include "services/CallbackGate.h"
 #include "services/RemoteConfigService.h"
 
@@ -66,6 +65,12 @@ using RemoteKeys = std::span<const RemoteKey<C>>;
 
 namespace remote_keys {
 
+// The preference store, reached from the .cpp so this header stays light.
+int LoadInt(const char* key, int fallback);
+std::string LoadText(const char* key);
+void SaveInt(const char* key, int value);
+void SaveText(const char* key, const std::string& value);
+
 // Construction: every field takes its built-in value.
 template <class C>
 void ApplyBuiltIns(RemoteKeys<C> keys, C& c) {
@@ -80,8 +85,8 @@ template <class C>
 void Load(RemoteKeys<C> keys, C& c) {
     for (const RemoteKey<C>& k : keys) {
         if (k.mirror == Mirror::None) continue;
-        if (k.isInt()) c.*std::get<int C::*>(k.field) = eng::Prefs::GetInt(k.prefKey, k.fallback);
-        else c.*std::get<std::string C::*>(k.field) = eng::Prefs::GetString(k.prefKey, "");
+        if (k.isInt()) c.*std::get<int C::*>(k.field) = LoadInt(k.prefKey, k.fallback);
+        else c.*std::get<std::string C::*>(k.field) = LoadText(k.prefKey);
     }
 }
 
@@ -91,12 +96,12 @@ void Save(RemoteKeys<C> keys, const C& c, Mirror which) {
     for (const RemoteKey<C>& k : keys) {
         if (k.mirror != which) continue;
         if (k.isInt()) {
-            eng::Prefs::SetInt(k.prefKey, c.*std::get<int C::*>(k.field));
+            SaveInt(k.prefKey, c.*std::get<int C::*>(k.field));
             continue;
         }
         const std::string& text = c.*std::get<std::string C::*>(k.field);
         if (which == Mirror::IfNotEmpty && text.empty()) continue;
-        eng::Prefs::SetString(k.prefKey, text);
+        SaveText(k.prefKey, text);
     }
 }
 
