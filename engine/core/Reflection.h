@@ -12,10 +12,13 @@
 //   };
 //   // Spinner.cpp
 //   ENG_REFLECT(Spinner) {
-//       r.field("speed", &Spinner::speed);
-//       r.field("target", &Spinner::target);
+//       r.field("speed", &Spinner::speed).range(0, 720);
+//       r.field("target", &Spinner::target).required();
 //       r.method("Flip", &Spinner::Flip);
 //   }
+//
+// Attributes after a field (required, min, above, max, range, finite) are checked
+// by the scene validator, which names file, object, component and field.
 //
 // Plain records (JSON documents, nested scene values) use ENG_RECORD and the
 // same ENG_REFLECT. Enumerations get names with ENG_ENUM at global scope.
@@ -26,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -103,6 +107,18 @@ struct ValueType {
 
 template <class T> const ValueType& ValueTypeOf();
 
+// What the scene validator demands of a field's value, set by the builder's
+// attributes. Bounds apply to numbers and imply `finite`.
+struct FieldLimits {
+    bool required = false;      // references and assets set; texts, lists and maps not empty
+    bool finite = false;        // not NaN and not infinite
+    std::optional<double> min;  // at least this (above it with minExclusive)
+    bool minExclusive = false;
+    std::optional<double> max;  // at most this
+
+    bool any() const { return required || finite || min || max; }
+};
+
 struct FieldInfo {
     std::string name;
     const ValueType* type = nullptr;
@@ -113,6 +129,7 @@ struct FieldInfo {
     std::function<void(void* obj, const void* in)> set;
     // Scene data may set it; false for read-only state shown in dumps only.
     bool serialized = true;
+    FieldLimits limits;
 
     bool isProperty() const { return !address; }
 };
@@ -250,6 +267,16 @@ public:
         return *this;
     }
 
+    // Attributes of the field declared last, applied by the scene validator.
+    TypeBuilder& required() { return limit([](FieldLimits& l) { l.required = true; }); }
+    TypeBuilder& finite() { return limit([](FieldLimits& l) { l.finite = true; }); }
+    TypeBuilder& min(double v) { return limit([v](FieldLimits& l) { l.min = v; l.minExclusive = false; }); }
+    TypeBuilder& above(double v) { return limit([v](FieldLimits& l) { l.min = v; l.minExclusive = true; }); }
+    TypeBuilder& max(double v) { return limit([v](FieldLimits& l) { l.max = v; }); }
+    TypeBuilder& range(double lo, double hi) {
+        return limit([lo, hi](FieldLimits& l) { l.min = lo; l.minExclusive = false; l.max = hi; });
+    }
+
     // A base class that scene data and AddComponent may not create on its own.
     TypeBuilder& abstract() {
         ti_.isAbstract = true;
@@ -265,6 +292,12 @@ public:
     }
 
 private:
+    template <class F>
+    TypeBuilder& limit(F&& set) {
+        if (!ti_.fields.empty()) set(ti_.fields.back().limits);
+        return *this;
+    }
+
     TypeInfo& ti_;
 };
 

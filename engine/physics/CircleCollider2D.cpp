@@ -3,10 +3,7 @@
 namespace eng {
 
 ENG_REFLECT(CircleCollider2D) {
-    r.property("radius", &CircleCollider2D::radius, &CircleCollider2D::setRadius);
-    r.validator([](const CircleCollider2D& c, const auto& report) {
-        if (!shape::Finite(c.radius()) || c.radius() < 0) report("radius", "must be finite and not negative");
-    });
+    r.property("radius", &CircleCollider2D::radius, &CircleCollider2D::setRadius).min(0);
 }
 
 void CircleCollider2D::setRadius(float r) {

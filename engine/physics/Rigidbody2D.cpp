@@ -14,16 +14,12 @@ namespace eng {
 
 ENG_REFLECT(Rigidbody2D) {
     r.property("bodyType", &Rigidbody2D::bodyType, &Rigidbody2D::setBodyType);
-    r.property("gravityScale", &Rigidbody2D::gravityScale, &Rigidbody2D::setGravityScale);
-    r.property("mass", &Rigidbody2D::mass, &Rigidbody2D::setMass);
+    r.property("gravityScale", &Rigidbody2D::gravityScale, &Rigidbody2D::setGravityScale).finite();
+    r.property("mass", &Rigidbody2D::mass, &Rigidbody2D::setMass).above(0);
     r.property("constraints", &Rigidbody2D::constraints, &Rigidbody2D::setConstraints);
     r.property("velocity", &Rigidbody2D::velocity, &Rigidbody2D::setVelocity);
     r.property("angularVelocity", &Rigidbody2D::angularVelocity, &Rigidbody2D::setAngularVelocity);
     r.readonly("freezeRotation", &Rigidbody2D::freezeRotation);
-    r.validator([](const Rigidbody2D& b, const auto& report) {
-        if (!(b.mass() > 0) || !std::isfinite(b.mass())) report("mass", "must be a finite number above 0");
-        if (!std::isfinite(b.gravityScale())) report("gravityScale", "must be a finite number");
-    });
 }
 
 namespace {

@@ -13,13 +13,9 @@
 namespace eng {
 
 ENG_REFLECT(Camera) {
-    r.field("orthographicSize", &Camera::orthographicSize);
+    // Half the visible height in world units; 0 or less would show nothing (the view collapses to a point).
+    r.field("orthographicSize", &Camera::orthographicSize).above(0);
     r.field("backgroundColor", &Camera::backgroundColor);
-    r.validator([](const Camera& c, const auto& report) {
-        // A size of 0 or less would show nothing (the view collapses to a point).
-        if (!(c.orthographicSize > 0) || !std::isfinite(c.orthographicSize))
-            report("orthographicSize", "must be a finite number greater than 0 (half the visible height in world units)");
-    });
 }
 
 namespace {

@@ -138,9 +138,9 @@ void ValueTraits<MinMaxColor>::ToJson(const MinMaxColor& v, Json& j) {
 // --- reflection -------------------------------------------------------------------
 
 ENG_REFLECT(ParticleBurst) {
-    r.field("time", &ParticleBurst::time);
-    r.field("count", &ParticleBurst::count);
-    r.field("cycles", &ParticleBurst::cycles);
+    r.field("time", &ParticleBurst::time).min(0);
+    r.field("count", &ParticleBurst::count).range(0, kParticleLimit);
+    r.field("cycles", &ParticleBurst::cycles).min(1);
     r.field("interval", &ParticleBurst::interval);
 }
 
@@ -155,10 +155,10 @@ ENG_REFLECT(ParticleFloatKey) {
 }
 
 ENG_REFLECT(ParticleMainModule) {
-    r.field("duration", &ParticleMainModule::duration);
+    r.field("duration", &ParticleMainModule::duration).min(kMinDuration);  // seconds
     r.field("loop", &ParticleMainModule::loop);
     r.field("playOnAwake", &ParticleMainModule::playOnAwake);
-    r.field("startDelay", &ParticleMainModule::startDelay);
+    r.field("startDelay", &ParticleMainModule::startDelay).min(0);
     r.field("startLifetime", &ParticleMainModule::startLifetime);
     r.field("startSpeed", &ParticleMainModule::startSpeed);
     r.field("startSize", &ParticleMainModule::startSize);
@@ -166,21 +166,21 @@ ENG_REFLECT(ParticleMainModule) {
     r.field("startColor", &ParticleMainModule::startColor);
     r.field("gravityModifier", &ParticleMainModule::gravityModifier);
     r.field("simulationSpace", &ParticleMainModule::simulationSpace);
-    r.field("simulationSpeed", &ParticleMainModule::simulationSpeed);
-    r.field("maxParticles", &ParticleMainModule::maxParticles);
+    r.field("simulationSpeed", &ParticleMainModule::simulationSpeed).min(0);
+    r.field("maxParticles", &ParticleMainModule::maxParticles).range(0, kParticleLimit);
 }
 
 ENG_REFLECT(ParticleEmissionModule) {
     r.field("enabled", &ParticleEmissionModule::enabled);
-    r.field("rateOverTime", &ParticleEmissionModule::rateOverTime);
+    r.field("rateOverTime", &ParticleEmissionModule::rateOverTime).min(0);
     r.field("bursts", &ParticleEmissionModule::bursts);
 }
 
 ENG_REFLECT(ParticleShapeModule) {
     r.field("enabled", &ParticleShapeModule::enabled);
     r.field("shape", &ParticleShapeModule::shape);
-    r.field("radius", &ParticleShapeModule::radius);
-    r.field("angle", &ParticleShapeModule::angle);
+    r.field("radius", &ParticleShapeModule::radius).min(0);
+    r.field("angle", &ParticleShapeModule::angle).range(0, 180);  // degrees
     r.field("arc", &ParticleShapeModule::arc);
     r.field("emitFromEdge", &ParticleShapeModule::emitFromEdge);
     r.field("randomDirection", &ParticleShapeModule::randomDirection);
@@ -222,23 +222,13 @@ ENG_REFLECT(ParticleSystem) {
             if (positive ? (v.min <= 0 || v.max <= 0) : (v.min < 0 || v.max < 0))
                 report(field, positive ? "must be greater than 0" : "must not be negative");
         };
-        if (!(m.duration >= kMinDuration)) report("main.duration", "must be at least 0.01 seconds");
-        if (!(m.startDelay >= 0)) report("main.startDelay", "must not be negative");
         range("main.startLifetime", m.startLifetime, true);
         range("main.startSize", m.startSize, false);
-        if (!(m.simulationSpeed >= 0)) report("main.simulationSpeed", "must not be negative");
-        if (m.maxParticles < 0 || m.maxParticles > kParticleLimit) report("main.maxParticles", "must be in 0..100000");
-        if (!(ps.emission.rateOverTime >= 0)) report("emission.rateOverTime", "must not be negative");
         for (std::size_t i = 0; i < ps.emission.bursts.size(); ++i) {
             const ParticleBurst& b = ps.emission.bursts[i];
             const std::string at = "emission.bursts[" + std::to_string(i) + "]";
-            if (!(b.time >= 0)) report(at + ".time", "must not be negative");
-            if (b.count < 0 || b.count > kParticleLimit) report(at + ".count", "must be in 0..100000");
-            if (b.cycles < 1) report(at + ".cycles", "must be at least 1");
             if (b.cycles > 1 && !(b.interval > 0)) report(at + ".interval", "must be greater than 0 with several cycles");
         }
-        if (!(ps.shape.radius >= 0)) report("shape.radius", "must not be negative");
-        if (!(ps.shape.angle >= 0 && ps.shape.angle <= 180)) report("shape.angle", "must be in 0..180 degrees");
         if (!(ps.shape.arc > 0 && ps.shape.arc <= 360)) report("shape.arc", "must be in 0..360 degrees (not 0)");
         auto keyTimes = [&](const char* field, const auto& keys) {
             for (std::size_t i = 0; i < keys.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/Serialize.h"
 #include "engine/scene/TemplateCache.h"
+#include "engine/scene/Validator.h"
 
 namespace eng {
 
@@ -323,12 +324,9 @@ private:
     void RunValidateHooks() {
         auto check = [&](Component& c) {
             std::string path = c.gameObject().path();
-            for (const TypeInfo* t = &c.type(); t; t = t->base) {
-                if (!t->validate) continue;
-                t->validate(SelfOf(c), [&](std::string_view field, std::string_view message) {
-                    Error(path, c.type().name, std::string(field), std::string(message));
-                });
-            }
+            Validator::CheckObject(c, [&](std::string_view field, std::string_view message) {
+                Error(path, c.type().name, std::string(field), std::string(message));
+            });
         };
         for (GameObject* r : roots_) VisitTransforms(r->transform(), check);
         for (Component* c : built_) check(*c);

@@ -3,8 +3,12 @@
 #include "engine/core/TextFile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -59,6 +63,117 @@ std::vector<std::string> Validator::FindSceneFiles(const std::string& rootDir) {
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+namespace {
+
+using Report = std::function<void(std::string_view, std::string_view)>;
+
+std::string Number(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// Calls fn with the field's value: in place for members, a copy for properties.
+template <class F>
+void WithValue(const FieldInfo& f, const void* self, F&& fn) {
+    if (f.address) {
+        fn(static_cast<const void*>(f.address(const_cast<void*>(self))));
+        return;
+    }
+    if (!f.get || !f.type->create) return;
+    std::unique_ptr<void, void (*)(void*)> copy(f.type->create(), f.type->destroy);
+    f.get(self, copy.get());
+    fn(static_cast<const void*>(copy.get()));
+}
+
+std::optional<double> NumberOf(const ValueType& t, const void* v) {
+    switch (t.kind) {
+        case ValueKind::Int: return static_cast<double>(t.getInt(v));
+        case ValueKind::Float: return static_cast<double>(*static_cast<const float*>(v));
+        case ValueKind::Double: return *static_cast<const double*>(v);
+        default: return std::nullopt;
+    }
+}
+
+void CheckValue(const FieldLimits& l, const ValueType& t, const void* v, const std::string& field, const Report& report) {
+    if (l.required) {
+        switch (t.kind) {
+            case ValueKind::ObjectRef:
+                if (!t.refGet(v)) report(field, "is required: not set");
+                break;
+            case ValueKind::Asset:
+                if (t.assetName(v).empty()) report(field, "is required: not set");
+                break;
+            case ValueKind::String:
+                if (static_cast<const std::string*>(v)->empty()) report(field, "is required: empty");
+                break;
+            case ValueKind::Array:
+                if (t.arraySize(v) == 0) report(field, "is required: empty");
+                break;
+            case ValueKind::Map:
+                if (t.mapSize(v) == 0) report(field, "is required: empty");
+                break;
+            default: report(field, "the required attribute does not apply to a " + t.name + " field");
+        }
+    }
+    if (!l.finite && !l.min && !l.max) return;
+    const std::optional<double> n = NumberOf(t, v);
+    if (!n) {
+        report(field, "a bound or finite attribute does not apply to a " + t.name + " field");
+        return;
+    }
+    const double x = *n;
+    if (!std::isfinite(x)) {
+        report(field, "must be a finite number (is " + Number(x) + ")");
+    } else if (l.min && l.max && ((l.minExclusive ? !(x > *l.min) : x < *l.min) || x > *l.max)) {
+        const std::string span = l.minExclusive ? "(" + Number(*l.min) + ", " + Number(*l.max) + "]"
+                                                : Number(*l.min) + ".." + Number(*l.max);
+        report(field, "must be in " + span + " (is " + Number(x) + ")");
+    } else if (l.min && !l.max && (l.minExclusive ? !(x > *l.min) : x < *l.min)) {
+        report(field, std::string(l.minExclusive ? "must be greater than " : "must be at least ") + Number(*l.min) +
+                          " (is " + Number(x) + ")");
+    } else if (!l.min && l.max && x > *l.max) {
+        report(field, "must be at most " + Number(*l.max) + " (is " + Number(x) + ")");
+    }
+}
+
+void CheckFields(const TypeInfo& type, const void* self, const std::string& prefix, const Report& report) {
+    type.ForEachField([&](const FieldInfo& f) {
+        if (!f.serialized) return;
+        const std::string name = prefix + f.name;
+        const ValueType& t = *f.type;
+        const bool nested = t.kind == ValueKind::Record ||
+                            (t.kind == ValueKind::Array && t.element->kind == ValueKind::Record);
+        if (!f.limits.any() && !nested) return;
+        WithValue(f, self, [&](const void* v) {
+            if (f.limits.any()) CheckValue(f.limits, t, v, name, report);
+            if (t.kind == ValueKind::Record) {
+                CheckFields(*t.target(), v, name + ".", report);
+            } else if (nested) {
+                const std::size_t n = t.arraySize(v);
+                for (std::size_t i = 0; i < n; ++i)
+                    CheckFields(*t.element->target(), t.arrayAt(const_cast<void*>(v), i),
+                                name + "[" + std::to_string(i) + "].", report);
+            }
+        });
+    });
+}
+
+}  // namespace
+
+void Validator::CheckFieldLimits(const TypeInfo& type, const void* self, const Report& report) {
+    CheckFields(type, self, "", report);
+}
+
+void Validator::CheckObject(const Object& object, const Report& report) {
+    const void* self = static_cast<const void*>(&object);
+    CheckFields(object.type(), self, "", report);
+    for (const TypeInfo* t = &object.type(); t; t = t->base)
+        if (t->validate) t->validate(self, report);
 }
 
 namespace {

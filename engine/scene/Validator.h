@@ -3,11 +3,16 @@
 // and every fault is reported with its file, object, component and field:
 // unknown keys, components or fields, wrong value types, dangling references,
 // missing assets and templates, duplicate ids, abstract or non-component
-// classes, and each class's own validate checks.
+// classes, the fields' attributes (required, min, above, range, finite) and
+// each class's own validate checks.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "engine/core/Reflection.h"
 
 #include "engine/scene/SceneLoader.h"
 
@@ -36,6 +41,17 @@ public:
     // with "objects" or that is not valid JSON (a level folder's template is
     // found this way; its solution and atlas settings are not scene data).
     static std::vector<std::string> FindSceneFiles(const std::string& rootDir);
+    // The attribute checks of every field of `type` (base classes first) on the
+    // object at `self` (as the reflection tables address it); nested records
+    // and lists of records are checked too, named "outer.inner", "list[2].inner".
+    static void CheckFieldLimits(const TypeInfo& type, const void* self,
+                                 const std::function<void(std::string_view field, std::string_view message)>& report);
+
+    // Every check of one loaded object: its fields' attributes, then each
+    // class's validate hook from the most derived class to the base.
+    static void CheckObject(const Object& object,
+                            const std::function<void(std::string_view field, std::string_view message)>& report);
+
     // Files in a folder named "scenes" are scenes; all other scene data are templates.
     static bool IsTemplatePath(const std::string& relativePath);
 };

@@ -18,18 +18,14 @@ namespace eng {
 ENG_REFLECT(TextLabel) {
     r.property("text", &TextLabel::text, &TextLabel::setText);
     r.property("font", &TextLabel::font, &TextLabel::setFont);
-    r.property("fontSize", &TextLabel::fontSize, &TextLabel::setFontSize);
+    r.property("fontSize", &TextLabel::fontSize, &TextLabel::setFontSize).above(0).max(TextMesh::kMaxFontSize);
     r.property("color", &TextLabel::color, &TextLabel::setColor);
     r.property("alignment", &TextLabel::alignment, &TextLabel::setAlignment);
-    r.property("outlineWidth", &TextLabel::outlineWidth, &TextLabel::setOutlineWidth);
+    r.property("outlineWidth", &TextLabel::outlineWidth, &TextLabel::setOutlineWidth).min(0);
     r.property("outlineColor", &TextLabel::outlineColor, &TextLabel::setOutlineColor);
-    r.property("characterSpacing", &TextLabel::characterSpacing, &TextLabel::setCharacterSpacing);
-    r.property("lineSpacing", &TextLabel::lineSpacing, &TextLabel::setLineSpacing);
-    r.property("wrapWidth", &TextLabel::wrapWidth, &TextLabel::setWrapWidth);
-    r.validator([](const TextLabel& t, const auto& report) {
-        CheckTextStyle(t.mesh_.style(), report);
-        if (!std::isfinite(t.wrapWidth_) || t.wrapWidth_ < 0) report("wrapWidth", "wrap width must be 0 (no wrapping) or more");
-    });
+    r.property("characterSpacing", &TextLabel::characterSpacing, &TextLabel::setCharacterSpacing).finite();
+    r.property("lineSpacing", &TextLabel::lineSpacing, &TextLabel::setLineSpacing).finite();
+    r.property("wrapWidth", &TextLabel::wrapWidth, &TextLabel::setWrapWidth).min(0);  // 0: no wrapping
 }
 
 TextLabel::TextLabel() = default;

@@ -69,15 +69,6 @@ std::u32string DecodeUtf8(const std::string& s, std::vector<int>* offsets) {
     return out;
 }
 
-void CheckTextStyle(const TextStyle& s, const std::function<void(std::string_view, std::string_view)>& report) {
-    if (!std::isfinite(s.fontSize) || s.fontSize <= 0 || s.fontSize > TextMesh::kMaxFontSize)
-        report("fontSize", "font size " + ShortestFloat(s.fontSize) + " is not a size in (0, " + ShortestFloat(TextMesh::kMaxFontSize) + "]");
-    if (!std::isfinite(s.outlineWidth) || s.outlineWidth < 0)
-        report("outlineWidth", "outline width " + ShortestFloat(s.outlineWidth) + " must be 0 or more");
-    if (!std::isfinite(s.characterSpacing)) report("characterSpacing", "character spacing must be a finite number");
-    if (!std::isfinite(s.lineSpacing)) report("lineSpacing", "line spacing must be a finite number");
-}
-
 TextMesh::TextMesh() = default;
 TextMesh::~TextMesh() = default;
 

@@ -173,10 +173,6 @@ private:
     uint64_t version_ = 0;
 };
 
-// Scene-data checks shared by the text components: report(field, message)
-// for a font size outside (0, kMaxFontSize] or a negative or non-finite width.
-void CheckTextStyle(const TextStyle& s, const std::function<void(std::string_view, std::string_view)>& report);
-
 // Decodes UTF-8; a malformed sequence yields U+FFFD for its first byte.
 // `offsets` receives the byte offset of each code point.
 std::u32string DecodeUtf8(const std::string& s, std::vector<int>* offsets = nullptr);

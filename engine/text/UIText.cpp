@@ -13,14 +13,13 @@ namespace eng {
 ENG_REFLECT(UIText) {
     r.property("text", &UIText::text, &UIText::setText);
     r.property("font", &UIText::font, &UIText::setFont);
-    r.property("fontSize", &UIText::fontSize, &UIText::setFontSize);
+    r.property("fontSize", &UIText::fontSize, &UIText::setFontSize).above(0).max(TextMesh::kMaxFontSize);
     r.property("alignment", &UIText::alignment, &UIText::setAlignment);
-    r.property("outlineWidth", &UIText::outlineWidth, &UIText::setOutlineWidth);
+    r.property("outlineWidth", &UIText::outlineWidth, &UIText::setOutlineWidth).min(0);
     r.property("outlineColor", &UIText::outlineColor, &UIText::setOutlineColor);
-    r.property("characterSpacing", &UIText::characterSpacing, &UIText::setCharacterSpacing);
-    r.property("lineSpacing", &UIText::lineSpacing, &UIText::setLineSpacing);
+    r.property("characterSpacing", &UIText::characterSpacing, &UIText::setCharacterSpacing).finite();
+    r.property("lineSpacing", &UIText::lineSpacing, &UIText::setLineSpacing).finite();
     r.property("wrap", &UIText::wrap, &UIText::setWrap);
-    r.validator([](const UIText& t, const auto& report) { CheckTextStyle(t.mesh_.style(), report); });
 }
 
 UIText::UIText() {

@@ -7,11 +7,10 @@
 namespace eng {
 
 ENG_REFLECT(CanvasGroup) {
-    r.field("alpha", &CanvasGroup::alpha);
+    r.field("alpha", &CanvasGroup::alpha).range(0, 1);
     r.field("interactable", &CanvasGroup::interactable);
     r.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
     r.validator([](const CanvasGroup& g, const auto& report) {
-        if (g.alpha < 0 || g.alpha > 1) report("alpha", "must be in 0..1");
     });
 }
 

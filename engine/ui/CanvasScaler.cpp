@@ -8,13 +8,11 @@ namespace eng {
 ENG_REFLECT(CanvasScaler) {
     r.field("uiScaleMode", &CanvasScaler::uiScaleMode);
     r.field("referenceResolution", &CanvasScaler::referenceResolution);
-    r.field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
-    r.field("scaleFactor", &CanvasScaler::scaleFactor);
+    r.field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight).range(0, 1);
+    r.field("scaleFactor", &CanvasScaler::scaleFactor).above(0);
     r.validator([](const CanvasScaler& s, const auto& report) {
         if (s.referenceResolution.x <= 0 || s.referenceResolution.y <= 0)
             report("referenceResolution", "both sides must be positive");
-        if (s.matchWidthOrHeight < 0 || s.matchWidthOrHeight > 1) report("matchWidthOrHeight", "must be in 0..1");
-        if (s.scaleFactor <= 0) report("scaleFactor", "must be positive");
     });
 }
 

@@ -73,6 +73,113 @@ std::string ErrorText(const std::optional<svc::LoadAdError>& error) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// The format tables. A new full-screen format of an SDK is one row here.
+
+namespace {
+using M = AdmobVsMaxMediationManager;
+using Sdk = svc::IMaxSdk;
+}  // namespace
+
+struct AdmobVsMaxMediationManager::MaxFormat {
+    using M = AdmobVsMaxMediationManager;
+    using Sdk = svc::IMaxSdk;
+    Slot slot;
+    const char* loadMethod;       // reflected, so the retry can be Invoke()d
+    std::string M::*id;           // the MAX ad unit
+    int M::*retry;                // consecutive load failures
+    double M::*price = nullptr;   // revenue MAX announced for the loaded ad; null: no second source
+    void (M::*loadSecond)(double) = nullptr;  // the AdMob load against that price
+    // Log lines; null: none. Failures are followed by the error code name.
+    const char* loadedLog = nullptr;
+    const char* loadFailedLog = nullptr;
+    const char* displayedLog = nullptr;
+    const char* displayFailedLog = nullptr;
+    const char* clickedLog = nullptr;  // null: no clicked callback
+    const char* hiddenLog = nullptr;
+    bool holdsClock = false;     // the game clock stops while it is up
+    bool setsLastTime = false;   // its close restarts the placements' interval clock
+    bool grantsReward = false;
+    bool nativeFullAfter = false;  // the native full-screen ad follows its show
+    void (Sdk::*setListener)(svc::MaxAdListener);
+    void (Sdk::*load)(const std::string&);
+    bool (Sdk::*ready)(const std::string&);
+    void (Sdk::*show)(const std::string&);
+};
+
+const AdmobVsMaxMediationManager::MaxFormat AdmobVsMaxMediationManager::kMaxFormats[3] = {
+    // App-open: no second source, and the retry counter never returns to 0.
+    {.slot = MaxAppOpen, .loadMethod = "LoadAppOpenAd", .id = &M::idOpenAds, .retry = &M::openAdsRetryAttempt,
+     .setListener = &Sdk::SetAppOpenListener, .load = &Sdk::LoadAppOpenAd, .ready = &Sdk::IsAppOpenAdReady,
+     .show = &Sdk::ShowAppOpenAd},
+    {.slot = MaxInter, .loadMethod = "LoadInterstitial", .id = &M::idFAMax, .retry = &M::interstitialRetryAttempt,
+     .price = &M::faValueMax_, .loadSecond = &M::LoadInterstitialAdAdmob,
+     .loadFailedLog = "Interstitial failed to load with error code: ",
+     .displayFailedLog = "Interstitial failed to display with error code: ", .hiddenLog = "Interstitial dismissed",
+     .holdsClock = true, .setsLastTime = true, .nativeFullAfter = true, .setListener = &Sdk::SetInterstitialListener,
+     .load = &Sdk::LoadInterstitial, .ready = &Sdk::IsInterstitialReady, .show = &Sdk::ShowInterstitial},
+    {.slot = MaxRewarded, .loadMethod = "LoadRewardedAd", .id = &M::idRWMax, .retry = &M::rewardedRetryAttempt,
+     .price = &M::rwValueMax_, .loadSecond = &M::LoadRewardedAdAdmob, .loadedLog = "Rewarded ad loaded",
+     .loadFailedLog = "Rewarded ad failed to load with error code: ", .displayedLog = "Rewarded ad displayed",
+     .displayFailedLog = "Rewarded ad failed to display with error code: ", .clickedLog = "Rewarded ad clicked",
+     .hiddenLog = "Rewarded ad dismissed",  // the placement interval clock is left as it is
+     .holdsClock = true, .grantsReward = true, .nativeFullAfter = true, .setListener = &Sdk::SetRewardedListener,
+     .load = &Sdk::LoadRewardedAd, .ready = &Sdk::IsRewardedAdReady, .show = &Sdk::ShowRewardedAd},
+};
+
+struct AdmobVsMaxMediationManager::AdmobFormat {
+    using M = AdmobVsMaxMediationManager;
+    using Ad = std::shared_ptr<svc::IFullScreenAd>;
+    using Loaded = std::function<void(Ad, std::optional<svc::LoadAdError>)>;
+    Slot slot;
+    std::vector<StructID> M::*floors;
+    bool M::*loading;   // a load is in flight (or a reload is being prepared)
+    double M::*value;   // Value of the floor chosen last
+    int M::*request;    // the load whose completion is awaited
+    Ad (*held)(const M&);          // the loaded ad of the format
+    void (*keep)(M&, Ad);          // replaces it (null: forget it)
+    void (*startLoad)(const std::string& unit, Loaded done);
+    const char* loadingLog;        // before the request; null: none
+    const char* priceLog;          // MAX announced no finite price
+    const char* loadFailedLog;     // followed by the error text
+    const char* loadedLog;         // followed by the response information
+    const char* impressionLog;
+    const char* clickedLog;
+    const char* openedLog;
+    const char* closedLog;
+    const char* failedLog;         // followed by the error text
+};
+
+const AdmobVsMaxMediationManager::AdmobFormat AdmobVsMaxMediationManager::kAdmobFormats[2] = {
+    {AdmobInter, &M::listManualIDFA, &M::isLoadingFAAdmob, &M::valueFAAdmob, &M::faRequest_,
+     [](const M& m) -> AdmobFormat::Ad { return m.interstitialAd; },
+     [](M& m, AdmobFormat::Ad ad) { m.interstitialAd = std::static_pointer_cast<svc::IInterstitialAd>(std::move(ad)); },
+     [](const std::string& unit, AdmobFormat::Loaded done) {
+         svc::Services::admob().LoadInterstitial(
+             unit, [done = std::move(done)](std::shared_ptr<svc::IInterstitialAd> ad, std::optional<svc::LoadAdError> e) {
+                 done(std::move(ad), std::move(e));
+             });
+     },
+     nullptr, "Interstitial price from MAX is not a finite number; no AdMob interstitial is loaded",
+     "interstitial ad failed to load an ad with error : ", "Interstitial ad loaded with response : ",
+     "Interstitial ad recorded an impression.", "Interstitial ad was clicked.",
+     "Interstitial ad full screen content opened.", "Interstitial ad full screen content closed.",
+     "Interstitial ad failed to open full screen content with error : "},
+    {AdmobRewarded, &M::listManualIDRW, &M::isLoadingRWAdmob, &M::valueRWAdmob, &M::rwRequest_,
+     [](const M& m) -> AdmobFormat::Ad { return m.rewardedAd; },
+     [](M& m, AdmobFormat::Ad ad) { m.rewardedAd = std::static_pointer_cast<svc::IRewardedAd>(std::move(ad)); },
+     [](const std::string& unit, AdmobFormat::Loaded done) {
+         svc::Services::admob().LoadRewarded(
+             unit, [done = std::move(done)](std::shared_ptr<svc::IRewardedAd> ad, std::optional<svc::LoadAdError> e) {
+                 done(std::move(ad), std::move(e));
+             });
+     },
+     "Loading the rewarded ad.", "Rewarded price from MAX is not a finite number; no AdMob rewarded ad is loaded",
+     "Rewarded ad failed to load an ad with error : ", "Rewarded ad loaded with response : ",
+     "Rewarded ad recorded an impression.", "Rewarded ad was clicked.", "Rewarded ad full screen content opened.",
+     "Rewarded ad full screen content closed.", "Rewarded ad failed to open full screen content with error : "},
+};
+
 void AdmobVsMaxMediationManager::Awake() {}
 
 void AdmobVsMaxMediationManager::OnDestroy() {
@@ -115,174 +222,118 @@ void AdmobVsMaxMediationManager::Init(std::string idFA, std::string idRW, std::s
 
 void AdmobVsMaxMediationManager::OnMaxInitialized(const svc::SdkConfiguration& config) {
     maxInitialised_ = true;
-    SetUpAppOpen();
-    SetUpInterstitial();
-    SetUpRewarded();
-    // Without the remote configuration object its defaults hold: MREC on, banner off.
-    const RemoteConfig* rc = RemoteConfig::instance;
-    if ((rc ? rc->isMREC : 1) == 1) {
+    for (const MaxFormat& f : kMaxFormats) SetUpMax(f);  // app-open, interstitial, rewarded
+    // Without the remote configuration object its fallbacks hold: MREC on, banner off.
+    if (RemoteConfig::Switch(&RemoteConfig::isMREC) == 1) {
         if (m_mrecController) m_mrecController->InitializeMRecAds(idMRecMax);
         else eng::Debug::LogError("Mediation: no MREC controller is set; MREC ads are not started");
     }
-    if ((rc ? rc->isBannerAdv : 1) == 0) SetUpBanner();
+    if (RemoteConfig::Switch(&RemoteConfig::isBannerAdv) == 0) SetUpBanner();
     if (config.consentFlowUserGeography == svc::ConsentGeography::Gdpr)
         svc::Services::max().ShowCmpForExistingUser([](const std::optional<std::string>&) {});  // answer not used
 }
 
 // ---------------------------------------------------------------------------
-// MAX app-open
+// MAX full-screen formats
 
-void AdmobVsMaxMediationManager::SetUpAppOpen() {
+void AdmobVsMaxMediationManager::SetUpMax(const MaxFormat& f) {
     svc::MaxAdListener l;
-    l.loadFailed = gate_.OnMain([this](const std::string&, const svc::ErrorInfo&) {
-        ++openAdsRetryAttempt;  // never reset
-        Invoke("LoadAppOpenAd", RetryDelay(openAdsRetryAttempt));
+    if (f.price) {
+        l.loaded = gate_.OnMain([this, &f](const std::string&, const svc::AdInfo& info) {
+            if (f.loadedLog) eng::Debug::Log(f.loadedLog);
+            this->*f.retry = 0;
+            this->*f.price = info.revenue;
+            (this->*f.loadSecond)(info.revenue);
+        });
+    }
+    l.loadFailed = gate_.OnMain([this, &f](const std::string&, const svc::ErrorInfo& e) {
+        if (f.loadFailedLog) eng::Debug::Log(f.loadFailedLog + std::string(svc::Name(e.code)));
+        ++(this->*f.retry);
+        Invoke(f.loadMethod, RetryDelay(this->*f.retry));
     });
-    l.displayed = gate_.OnMain([this](const std::string&, const svc::AdInfo&) { AnswerShow(MaxAppOpen); });
-    l.displayFailed = gate_.OnMain([this](const std::string&, const svc::ErrorInfo&, const svc::AdInfo&) {
-        ReleaseShow(MaxAppOpen);
-        LoadAppOpenAd();
+    l.displayed = gate_.OnMain([this, &f](const std::string&, const svc::AdInfo&) {
+        if (f.displayedLog) eng::Debug::Log(f.displayedLog);
+        AnswerShow(f.slot);
+        if (f.holdsClock) HoldClock(f.slot);
     });
-    l.hidden = gate_.OnMain([this](const std::string&, const svc::AdInfo&) {
-        ReleaseShow(MaxAppOpen);
-        LoadAppOpenAd();
+    l.displayFailed = gate_.OnMain([this, &f](const std::string&, const svc::ErrorInfo& e, const svc::AdInfo&) {
+        if (f.displayFailedLog) eng::Debug::Log(f.displayFailedLog + std::string(svc::Name(e.code)));
+        ReleaseShow(f.slot);
+        LoadMax(f);
+    });
+    if (f.clickedLog)
+        l.clicked = gate_.OnMain([&f](const std::string&, const svc::AdInfo&) { eng::Debug::Log(f.clickedLog); });
+    l.hidden = gate_.OnMain([this, &f](const std::string&, const svc::AdInfo&) {
+        if (f.hiddenLog) eng::Debug::Log(f.hiddenLog);
+        ReleaseShow(f.slot);
+        LoadMax(f);
+        if (f.setsLastTime && AdsManager::instance) AdsManager::instance->lastTime = eng::Time::timeAsDouble();
     });
     l.revenuePaid = gate_.OnMain([this](const std::string&, const svc::AdInfo& info) { ReportMax(info); });
-    svc::Services::max().SetAppOpenListener(std::move(l));
-    LoadAppOpenAd();
+    if (f.grantsReward) {
+        // From any thread, straight to the flag the ad control consumes on the main thread.
+        if (AdsControl::Instance) {
+            l.receivedReward = [flag = AdsControl::Instance->RewardFlag()](const std::string&, const svc::Reward&,
+                                                                            const svc::AdInfo&) { flag->store(true); };
+        } else {
+            eng::Debug::LogError("Mediation: no ad control; rewarded videos grant no reward");
+        }
+    }
+    (svc::Services::max().*f.setListener)(std::move(l));
+    LoadMax(f);
 }
 
-void AdmobVsMaxMediationManager::LoadAppOpenAd() { svc::Services::max().LoadAppOpenAd(idOpenAds); }
+void AdmobVsMaxMediationManager::LoadMax(const MaxFormat& f) { (svc::Services::max().*f.load)(this->*f.id); }
+
+bool AdmobVsMaxMediationManager::MaxReady(const MaxFormat& f) { return (svc::Services::max().*f.ready)(this->*f.id); }
+
+void AdmobVsMaxMediationManager::ShowMax(const MaxFormat& f) {
+    ClaimShow(f.slot);
+    (svc::Services::max().*f.show)(this->*f.id);
+    if (f.nativeFullAfter) ShowNAFull();
+}
+
+void AdmobVsMaxMediationManager::LoadAppOpenAd() { LoadMax(kMaxFormats[MaxAppOpen]); }
+void AdmobVsMaxMediationManager::LoadInterstitial() { LoadMax(kMaxFormats[MaxInter]); }
+void AdmobVsMaxMediationManager::LoadRewardedAd() { LoadMax(kMaxFormats[MaxRewarded]); }
 
 void AdmobVsMaxMediationManager::ShowOpenAdIfReady() {
-    if (showingAds() || !svc::Services::max().IsAppOpenAdReady(idOpenAds)) return;
-    ClaimShow(MaxAppOpen);
-    svc::Services::max().ShowAppOpenAd(idOpenAds);
+    if (showingAds() || !MaxReady(kMaxFormats[MaxAppOpen])) return;
+    ShowMax(kMaxFormats[MaxAppOpen]);
 }
-
-// ---------------------------------------------------------------------------
-// MAX interstitial
-
-void AdmobVsMaxMediationManager::SetUpInterstitial() {
-    svc::MaxAdListener l;
-    l.loaded = gate_.OnMain([this](const std::string&, const svc::AdInfo& info) {
-        interstitialRetryAttempt = 0;
-        faValueMax_ = info.revenue;
-        LoadInterstitialAdAdmob(info.revenue);
-    });
-    l.loadFailed = gate_.OnMain([this](const std::string&, const svc::ErrorInfo& e) {
-        eng::Debug::Log("Interstitial failed to load with error code: " + std::string(svc::Name(e.code)));
-        ++interstitialRetryAttempt;
-        Invoke("LoadInterstitial", RetryDelay(interstitialRetryAttempt));
-    });
-    l.displayed = gate_.OnMain([this](const std::string&, const svc::AdInfo&) {
-        AnswerShow(MaxInter);
-        HoldClock(MaxInter);
-    });
-    l.displayFailed = gate_.OnMain([this](const std::string&, const svc::ErrorInfo& e, const svc::AdInfo&) {
-        eng::Debug::Log("Interstitial failed to display with error code: " + std::string(svc::Name(e.code)));
-        ReleaseShow(MaxInter);
-        LoadInterstitial();
-    });
-    l.hidden = gate_.OnMain([this](const std::string&, const svc::AdInfo&) {
-        eng::Debug::Log("Interstitial dismissed");
-        ReleaseShow(MaxInter);
-        LoadInterstitial();
-        if (AdsManager::instance) AdsManager::instance->lastTime = eng::Time::timeAsDouble();
-    });
-    l.revenuePaid = gate_.OnMain([this](const std::string&, const svc::AdInfo& info) { ReportMax(info); });
-    svc::Services::max().SetInterstitialListener(std::move(l));
-    LoadInterstitial();
-}
-
-void AdmobVsMaxMediationManager::LoadInterstitial() { svc::Services::max().LoadInterstitial(idFAMax); }
 
 bool AdmobVsMaxMediationManager::GetFA() {
-    if (maxInitialised_ && svc::Services::max().IsInterstitialReady(idFAMax)) return true;
-    return interstitialAd && interstitialAd->CanShowAd();
+    if (maxInitialised_ && MaxReady(kMaxFormats[MaxInter])) return true;
+    return AdmobShowable(kAdmobFormats[0]);
 }
 
 void AdmobVsMaxMediationManager::ShowForceAds() {
     if (showingAds()) return;
-    if (maxInitialised_ && svc::Services::max().IsInterstitialReady(idFAMax)) {
-        ClaimShow(MaxInter);
-        svc::Services::max().ShowInterstitial(idFAMax);
-        ShowNAFull();
-    } else if (interstitialAd && interstitialAd->CanShowAd()) {
+    if (maxInitialised_ && MaxReady(kMaxFormats[MaxInter])) {
+        ShowMax(kMaxFormats[MaxInter]);
+    } else if (AdmobShowable(kAdmobFormats[0])) {
         ClaimShow(AdmobInter);
         interstitialAd->Show();
     }
 }
 
-// ---------------------------------------------------------------------------
-// MAX rewarded
-
-void AdmobVsMaxMediationManager::SetUpRewarded() {
-    svc::MaxAdListener l;
-    l.loaded = gate_.OnMain([this](const std::string&, const svc::AdInfo& info) {
-        eng::Debug::Log("Rewarded ad loaded");
-        rewardedRetryAttempt = 0;
-        rwValueMax_ = info.revenue;
-        LoadRewardedAdAdmob(info.revenue);
-    });
-    l.loadFailed = gate_.OnMain([this](const std::string&, const svc::ErrorInfo& e) {
-        eng::Debug::Log("Rewarded ad failed to load with error code: " + std::string(svc::Name(e.code)));
-        ++rewardedRetryAttempt;
-        Invoke("LoadRewardedAd", RetryDelay(rewardedRetryAttempt));
-    });
-    l.displayed = gate_.OnMain([this](const std::string&, const svc::AdInfo&) {
-        eng::Debug::Log("Rewarded ad displayed");
-        AnswerShow(MaxRewarded);
-        HoldClock(MaxRewarded);
-    });
-    l.displayFailed = gate_.OnMain([this](const std::string&, const svc::ErrorInfo& e, const svc::AdInfo&) {
-        eng::Debug::Log("Rewarded ad failed to display with error code: " + std::string(svc::Name(e.code)));
-        ReleaseShow(MaxRewarded);
-        LoadRewardedAd();
-    });
-    l.clicked = gate_.OnMain([](const std::string&, const svc::AdInfo&) { eng::Debug::Log("Rewarded ad clicked"); });
-    l.hidden = gate_.OnMain([this](const std::string&, const svc::AdInfo&) {
-        eng::Debug::Log("Rewarded ad dismissed");
-        ReleaseShow(MaxRewarded);
-        LoadRewardedAd();  // the placement interval clock is left as it is
-    });
-    l.revenuePaid = gate_.OnMain([this](const std::string&, const svc::AdInfo& info) { ReportMax(info); });
-    // From any thread, straight to the flag the ad control consumes on the main thread.
-    if (AdsControl::Instance) {
-        l.receivedReward = [flag = AdsControl::Instance->RewardFlag()](const std::string&, const svc::Reward&,
-                                                                        const svc::AdInfo&) { flag->store(true); };
-    } else {
-        eng::Debug::LogError("Mediation: no ad control; rewarded videos grant no reward");
-    }
-    svc::Services::max().SetRewardedListener(std::move(l));
-    LoadRewardedAd();
-}
-
-void AdmobVsMaxMediationManager::LoadRewardedAd() { svc::Services::max().LoadRewardedAd(idRWMax); }
-
 bool AdmobVsMaxMediationManager::CheckRewardReady() {
-    if (maxInitialised_ && svc::Services::max().IsRewardedAdReady(idRWMax)) return true;
-    return isInit && rewardedAd && rewardedAd->CanShowAd();
+    if (maxInitialised_ && MaxReady(kMaxFormats[MaxRewarded])) return true;
+    return isInit && AdmobShowable(kAdmobFormats[1]);
 }
 
 void AdmobVsMaxMediationManager::ShowRewarded() {
     // Asked even while another full-screen ad is up: the SDK decides.
-    const bool maxReady = maxInitialised_ && svc::Services::max().IsRewardedAdReady(idRWMax);
-    const bool admobReady = isInit && rewardedAd && rewardedAd->CanShowAd();
+    const bool maxReady = maxInitialised_ && MaxReady(kMaxFormats[MaxRewarded]);
+    const bool admobReady = isInit && AdmobShowable(kAdmobFormats[1]);
     if (maxReady && admobReady) {
-        if (rwValueMax_ > valueRWAdmob) ShowMaxRewarded();  // the announced price against the per-mille floor
+        if (rwValueMax_ > valueRWAdmob) ShowMax(kMaxFormats[MaxRewarded]);  // the announced price against the per-mille floor
         else ShowAdmobRewarded();
     } else if (maxReady) {
-        ShowMaxRewarded();
+        ShowMax(kMaxFormats[MaxRewarded]);
     } else if (admobReady) {
         ShowAdmobRewarded();
     }
-}
-
-void AdmobVsMaxMediationManager::ShowMaxRewarded() {
-    ClaimShow(MaxRewarded);
-    svc::Services::max().ShowRewardedAd(idRWMax);
-    ShowNAFull();
 }
 
 void AdmobVsMaxMediationManager::ShowAdmobRewarded() {
@@ -295,7 +346,7 @@ void AdmobVsMaxMediationManager::ShowAdmobRewarded() {
 
 void AdmobVsMaxMediationManager::ShowAdRW() {
     if (showingAds()) return;
-    if (!rewardedAd || !rewardedAd->CanShowAd()) {
+    if (!AdmobShowable(kAdmobFormats[1])) {
         eng::Debug::LogError("RW ad is not ready yet.");
         return;
     }
@@ -325,185 +376,106 @@ void AdmobVsMaxMediationManager::ShowBanner() {
 void AdmobVsMaxMediationManager::HiddenBanner() {}  // the banner stays once shown
 
 // ---------------------------------------------------------------------------
-// AdMob interstitial
+// AdMob full-screen formats
 
-std::string AdmobVsMaxMediationManager::GetIDFA(double maxRevenue) {
+std::string AdmobVsMaxMediationManager::GetIDFA(double maxRevenue) { return AdmobFloor(kAdmobFormats[0], maxRevenue); }
+std::string AdmobVsMaxMediationManager::GetIDRW(double maxRevenue) { return AdmobFloor(kAdmobFormats[1], maxRevenue); }
+void AdmobVsMaxMediationManager::LoadInterstitialAdAdmob(double maxRevenue) { LoadAdmob(kAdmobFormats[0], maxRevenue); }
+void AdmobVsMaxMediationManager::LoadRewardedAdAdmob(double maxRevenue) { LoadAdmob(kAdmobFormats[1], maxRevenue); }
+void AdmobVsMaxMediationManager::DestroyFAAdmob() { DestroyAdmob(kAdmobFormats[0]); }
+void AdmobVsMaxMediationManager::DestroyRWAdmob() { DestroyAdmob(kAdmobFormats[1]); }
+
+bool AdmobVsMaxMediationManager::AdmobShowable(const AdmobFormat& f) const {
+    const AdmobFormat::Ad ad = f.held(*this);
+    return ad && ad->CanShowAd();
+}
+
+std::string AdmobVsMaxMediationManager::AdmobFloor(const AdmobFormat& f, double maxRevenue) {
     // Nothing while an ad is showable, or on screen (loading would destroy the ad being watched).
-    if (!isInit || isLoadingFAAdmob || (interstitialAd && interstitialAd->CanShowAd()) ||
-        !slots_[AdmobInter].claims.empty())
-        return "";
+    if (!isInit || this->*f.loading || AdmobShowable(f) || !slots_[f.slot].claims.empty()) return "";
     if (!std::isfinite(maxRevenue)) {
-        eng::Debug::LogError("Interstitial price from MAX is not a finite number; no AdMob interstitial is loaded");
+        eng::Debug::LogError(f.priceLog);
         return "";
     }
-    return ChooseFloor(listManualIDFA, maxRevenue, valueAdd, valueFAAdmob);
+    return ChooseFloor(this->*f.floors, maxRevenue, valueAdd, this->*f.value);
 }
 
-void AdmobVsMaxMediationManager::LoadInterstitialAdAdmob(double maxRevenue) {
-    if (!isInit || isLoadingFAAdmob) return;
-    const std::string id = GetIDFA(maxRevenue);
+void AdmobVsMaxMediationManager::LoadAdmob(const AdmobFormat& f, double maxRevenue) {
+    if (!isInit || this->*f.loading) return;
+    const std::string id = AdmobFloor(f, maxRevenue);
     if (id.empty()) return;
-    isLoadingFAAdmob = true;
-    DestroyFAAdmob();
-    const int request = ++faRequest_;
-    svc::Services::admob().LoadInterstitial(
-        id, gate_.OnMain([this, request](std::shared_ptr<svc::IInterstitialAd> ad, std::optional<svc::LoadAdError> e) {
-            OnAdmobInterstitialLoaded(request, std::move(ad), std::move(e));
-        }));
+    this->*f.loading = true;
+    DestroyAdmob(f);
+    if (f.loadingLog) eng::Debug::Log(f.loadingLog);
+    const int request = ++(this->*f.request);
+    f.startLoad(id, gate_.OnMain([this, &f, request](AdmobFormat::Ad ad, std::optional<svc::LoadAdError> e) {
+        OnAdmobLoaded(f, request, std::move(ad), std::move(e));
+    }));
 }
 
-void AdmobVsMaxMediationManager::OnAdmobInterstitialLoaded(int request, std::shared_ptr<svc::IInterstitialAd> ad,
-                                                           std::optional<svc::LoadAdError> error) {
-    if (request != faRequest_) {  // an answer to a request given up on
+void AdmobVsMaxMediationManager::OnAdmobLoaded(const AdmobFormat& f, int request, AdmobFormat::Ad ad,
+                                               std::optional<svc::LoadAdError> error) {
+    if (request != this->*f.request) {  // an answer to a request given up on
         if (ad) ad->Destroy();
         return;
     }
-    isLoadingFAAdmob = false;
+    this->*f.loading = false;
     if (error || !ad) {
         if (ad) ad->Destroy();
-        eng::Debug::LogError("interstitial ad failed to load an ad with error : " + ErrorText(error));
+        eng::Debug::LogError(f.loadFailedLog + ErrorText(error));
         return;
     }
-    eng::Debug::Log("Interstitial ad loaded with response : " + ad->ResponseInfoText());
-    interstitialAd = ad;
-    std::weak_ptr<svc::IInterstitialAd> weak = ad;
+    eng::Debug::Log(f.loadedLog + ad->ResponseInfoText());
+    f.keep(*this, ad);
+    std::weak_ptr<svc::IFullScreenAd> weak = ad;
     // Events of an ad that was replaced or destroyed in the meantime are dropped.
-    auto current = [this, weak] { return !weak.expired() && weak.lock() == interstitialAd; };
+    auto current = [this, &f, weak] { return !weak.expired() && weak.lock() == f.held(*this); };
     svc::FullScreenContentEvents ev;
     ev.paid = gate_.OnMain([this, current](const svc::AdValue& v) {
         if (current()) ReportAdmob(v);
     });
-    ev.impressionRecorded = gate_.OnMain([current] {
-        if (current()) eng::Debug::Log("Interstitial ad recorded an impression.");
+    ev.impressionRecorded = gate_.OnMain([current, &f] {
+        if (current()) eng::Debug::Log(f.impressionLog);
     });
-    ev.clicked = gate_.OnMain([current] {
-        if (current()) eng::Debug::Log("Interstitial ad was clicked.");
+    ev.clicked = gate_.OnMain([current, &f] {
+        if (current()) eng::Debug::Log(f.clickedLog);
     });
-    ev.opened = gate_.OnMain([this, current] {
+    ev.opened = gate_.OnMain([this, current, &f] {
         if (!current()) return;
-        eng::Debug::Log("Interstitial ad full screen content opened.");
-        AnswerShow(AdmobInter);
+        eng::Debug::Log(f.openedLog);
+        AnswerShow(f.slot);
     });
-    ev.closed = gate_.OnMain([this, current] {
+    ev.closed = gate_.OnMain([this, current, &f] {
         if (!current()) return;
-        eng::Debug::Log("Interstitial ad full screen content closed.");
-        ReleaseShow(AdmobInter);
-        StartCoroutine(CalLoadInter());
+        eng::Debug::Log(f.closedLog);
+        ReleaseShow(f.slot);
+        StartCoroutine(ReloadAdmob(f));
     });
-    ev.failed = gate_.OnMain([this, current](const svc::AdError& e) {
+    ev.failed = gate_.OnMain([this, current, &f](const svc::AdError& e) {
         if (!current()) return;
-        eng::Debug::LogError("Interstitial ad failed to open full screen content with error : " + e.ToString());
-        ReleaseShow(AdmobInter);
-        StartCoroutine(CalLoadInter());
+        eng::Debug::LogError(f.failedLog + e.ToString());
+        ReleaseShow(f.slot);
+        StartCoroutine(ReloadAdmob(f));
     });
     ad->SetEvents(std::move(ev));
 }
 
-eng::Routine AdmobVsMaxMediationManager::CalLoadInter() {
-    if (!isInit || isLoadingFAAdmob) co_return;
-    isLoadingFAAdmob = true;
+eng::Routine AdmobVsMaxMediationManager::ReloadAdmob(const AdmobFormat& f) {
+    if (!isInit || this->*f.loading) co_return;
+    this->*f.loading = true;
     co_await eng::WaitForSecondsRealtime{0.3f};
-    DestroyFAAdmob();
+    DestroyAdmob(f);
     co_await eng::WaitForSecondsRealtime{0.1f};
-    isLoadingFAAdmob = false;
-    LoadInterstitialAdAdmob(valueFAAdmob);  // v = the last floor's Value: the highest floor qualifies
+    this->*f.loading = false;
+    LoadAdmob(f, this->*f.value);  // v = the last floor's Value: the highest floor qualifies
 }
 
-void AdmobVsMaxMediationManager::DestroyFAAdmob() {
-    if (!interstitialAd) return;
-    interstitialAd->Destroy();
-    interstitialAd.reset();
-    ReleaseAll(AdmobInter);  // a destroyed ad never reports its close
-}
-
-// ---------------------------------------------------------------------------
-// AdMob rewarded
-
-std::string AdmobVsMaxMediationManager::GetIDRW(double maxRevenue) {
-    if (!isInit || isLoadingRWAdmob || (rewardedAd && rewardedAd->CanShowAd()) || !slots_[AdmobRewarded].claims.empty())
-        return "";
-    if (!std::isfinite(maxRevenue)) {
-        eng::Debug::LogError("Rewarded price from MAX is not a finite number; no AdMob rewarded ad is loaded");
-        return "";
-    }
-    return ChooseFloor(listManualIDRW, maxRevenue, valueAdd, valueRWAdmob);
-}
-
-void AdmobVsMaxMediationManager::LoadRewardedAdAdmob(double maxRevenue) {
-    if (!isInit || isLoadingRWAdmob) return;
-    const std::string id = GetIDRW(maxRevenue);
-    if (id.empty()) return;
-    isLoadingRWAdmob = true;
-    DestroyRWAdmob();
-    eng::Debug::Log("Loading the rewarded ad.");
-    const int request = ++rwRequest_;
-    svc::Services::admob().LoadRewarded(
-        id, gate_.OnMain([this, request](std::shared_ptr<svc::IRewardedAd> ad, std::optional<svc::LoadAdError> e) {
-            OnAdmobRewardedLoaded(request, std::move(ad), std::move(e));
-        }));
-}
-
-void AdmobVsMaxMediationManager::OnAdmobRewardedLoaded(int request, std::shared_ptr<svc::IRewardedAd> ad,
-                                                       std::optional<svc::LoadAdError> error) {
-    if (request != rwRequest_) {
-        if (ad) ad->Destroy();
-        return;
-    }
-    isLoadingRWAdmob = false;
-    if (error || !ad) {
-        if (ad) ad->Destroy();
-        eng::Debug::LogError("Rewarded ad failed to load an ad with error : " + ErrorText(error));
-        return;
-    }
-    eng::Debug::Log("Rewarded ad loaded with response : " + ad->ResponseInfoText());
-    rewardedAd = ad;
-    std::weak_ptr<svc::IRewardedAd> weak = ad;
-    auto current = [this, weak] { return !weak.expired() && weak.lock() == rewardedAd; };
-    svc::FullScreenContentEvents ev;
-    ev.paid = gate_.OnMain([this, current](const svc::AdValue& v) {
-        if (current()) ReportAdmob(v);
-    });
-    ev.impressionRecorded = gate_.OnMain([current] {
-        if (current()) eng::Debug::Log("Rewarded ad recorded an impression.");
-    });
-    ev.clicked = gate_.OnMain([current] {
-        if (current()) eng::Debug::Log("Rewarded ad was clicked.");
-    });
-    ev.opened = gate_.OnMain([this, current] {
-        if (!current()) return;
-        eng::Debug::Log("Rewarded ad full screen content opened.");
-        AnswerShow(AdmobRewarded);
-    });
-    ev.closed = gate_.OnMain([this, current] {
-        if (!current()) return;
-        eng::Debug::Log("Rewarded ad full screen content closed.");
-        ReleaseShow(AdmobRewarded);
-        StartCoroutine(CalLoadRW());
-    });
-    ev.failed = gate_.OnMain([this, current](const svc::AdError& e) {
-        if (!current()) return;
-        eng::Debug::LogError("Rewarded ad failed to open full screen content with error : " + e.ToString());
-        ReleaseShow(AdmobRewarded);
-        StartCoroutine(CalLoadRW());
-    });
-    ad->SetEvents(std::move(ev));
-}
-
-eng::Routine AdmobVsMaxMediationManager::CalLoadRW() {
-    if (!isInit || isLoadingRWAdmob) co_return;
-    isLoadingRWAdmob = true;
-    co_await eng::WaitForSecondsRealtime{0.3f};
-    DestroyRWAdmob();
-    co_await eng::WaitForSecondsRealtime{0.1f};
-    isLoadingRWAdmob = false;
-    LoadRewardedAdAdmob(valueRWAdmob);
-}
-
-void AdmobVsMaxMediationManager::DestroyRWAdmob() {
-    if (!rewardedAd) return;
-    rewardedAd->Destroy();
-    rewardedAd.reset();
-    ReleaseAll(AdmobRewarded);
+void AdmobVsMaxMediationManager::DestroyAdmob(const AdmobFormat& f) {
+    AdmobFormat::Ad ad = f.held(*this);
+    if (!ad) return;
+    ad->Destroy();
+    f.keep(*this, nullptr);
+    ReleaseAll(f.slot);  // a destroyed ad never reports its close
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // Mediation between the two ad SDKs: loads each format on both, retries the
 // first SDK with growing delays, loads the second against the first's price,
-// and shows whichever is ready (rewarded: the better price).
+// and shows whichever is ready (rewarded: the better price). Each full-screen
+// format is one row of a table per SDK (MaxFormat, AdmobFormat in the .cpp):
+// its identifiers, counters, log texts and SDK calls; the handlers are shared.
 #pragma once
 
 #include <array>
@@ -79,6 +81,10 @@ public:
 
 private:
     enum Slot { MaxAppOpen, MaxInter, MaxRewarded, AdmobInter, AdmobRewarded, SlotCount };
+    struct MaxFormat;    // one MAX full-screen format
+    struct AdmobFormat;  // one AdMob full-screen format
+    static const MaxFormat kMaxFormats[3];      // by Slot: app-open, interstitial, rewarded
+    static const AdmobFormat kAdmobFormats[2];  // by Slot - AdmobInter: interstitial, rewarded
     struct Claim {
         int id = 0;
         bool answered = false;
@@ -89,9 +95,10 @@ private:
     };
 
     void OnMaxInitialized(const svc::SdkConfiguration& config);
-    void SetUpAppOpen();
-    void SetUpInterstitial();
-    void SetUpRewarded();
+    void SetUpMax(const MaxFormat& f);
+    void LoadMax(const MaxFormat& f);
+    bool MaxReady(const MaxFormat& f);
+    void ShowMax(const MaxFormat& f);
     void SetUpBanner();
 
     void ClaimShow(Slot s);
@@ -103,12 +110,13 @@ private:
     void SyncShowingFlag();
     eng::Routine ShowWatchdog(Slot s, int claim);
 
-    void OnAdmobInterstitialLoaded(int request, std::shared_ptr<svc::IInterstitialAd> ad,
-                                   std::optional<svc::LoadAdError> error);
-    void OnAdmobRewardedLoaded(int request, std::shared_ptr<svc::IRewardedAd> ad, std::optional<svc::LoadAdError> error);
-    eng::Routine CalLoadInter();
-    eng::Routine CalLoadRW();
-    void ShowMaxRewarded();
+    std::string AdmobFloor(const AdmobFormat& f, double maxRevenue);
+    void LoadAdmob(const AdmobFormat& f, double maxRevenue);
+    void OnAdmobLoaded(const AdmobFormat& f, int request, std::shared_ptr<svc::IFullScreenAd> ad,
+                       std::optional<svc::LoadAdError> error);
+    bool AdmobShowable(const AdmobFormat& f) const;
+    void DestroyAdmob(const AdmobFormat& f);
+    eng::Routine ReloadAdmob(const AdmobFormat& f);  // CalLoadInter / CalLoadRW
     void ShowAdmobRewarded();
     void ShowNAFull();
     void ReportMax(const svc::AdInfo& info);

@@ -16,13 +16,12 @@ AdsControl* AdsControl::Instance = nullptr;
 ENG_REFLECT(AdsControl) {
     r.field("defaultData", &AdsControl::defaultData);
     r.field("nameDefaultData", &AdsControl::nameDefaultData);
-    r.field("admobVsMaxMediationManager", &AdsControl::admobVsMaxMediationManager);
+    r.field("admobVsMaxMediationManager", &AdsControl::admobVsMaxMediationManager).required();
     r.validator([](const AdsControl& a, const auto& report) {
         DataAdsMediationConfig probe;
         std::string why;
         if (ReadAdsJson(a.defaultData, probe, &why) == JsonDoc::Malformed)
             report("defaultData", "the built-in mediation configuration does not parse: " + why);
-        if (!a.admobVsMaxMediationManager) report("admobVsMaxMediationManager", "the mediation manager is not set");
     });
 }
 

@@ -8,7 +8,7 @@
 //   interval {lastTime, now, sinceLast}   game seconds
 //   days     {toDay, countDay}
 //   remote   {isDataFetched, isFirebaseInitialized (second component),
-//             isShowOpenAds, isMREC, isBannerAdv}
+//             and the keys the table marks as dumped: isShowOpenAds, isMREC, isBannerAdv}
 //   timeHolds
 // Absent parts of the stack read as null.
 #include <nlohmann/json.hpp>
@@ -21,6 +21,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/ads/RemoteConfig.h"
 #include "game/ads/RemoteConfigController.h"
+#include "game/ads/RemoteRead.h"
 #include "services/Services.h"
 
 namespace pp {
@@ -80,14 +81,17 @@ Json AdsSection() {
         j["bannerConfigured"] = a->structAds.ConfigBanner.IsShow;
     }
     j["days"] = {{"toDay", eng::Prefs::GetInt("toDay", 0)}, {"countDay", eng::Prefs::GetInt("countDay", 0)}};
-    if (const RemoteConfig* rc = RemoteConfig::instance)
+    if (const RemoteConfig* rc = RemoteConfig::instance) {
         j["remote"] = {{"isDataFetched", rc->isDataFetched},
                        {"isFirebaseInitialized", RemoteConfigController::instance
                                                      ? Json(RemoteConfigController::instance->isFirebaseInitialized)
-                                                     : Json(nullptr)},
-                       {"isShowOpenAds", rc->isShowOpenAds},
-                       {"isMREC", rc->isMREC},
-                       {"isBannerAdv", rc->isBannerAdv}};
+                                                     : Json(nullptr)}};
+        for (const RemoteKey<RemoteConfig>& k : RemoteConfig::Keys()) {
+            if (!k.dumped) continue;
+            if (k.isInt()) j["remote"][k.name] = rc->*std::get<int RemoteConfig::*>(k.field);
+            else j["remote"][k.name] = rc->*std::get<std::string RemoteConfig::*>(k.field);
+        }
+    }
     j["timeHolds"] = eng::Time::holdCount();
     return j;
 }

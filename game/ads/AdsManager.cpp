@@ -52,8 +52,8 @@ void ControlShowBanner() {
 void ControlShowOpenAds() {
     if (AdsControl::Instance) AdsControl::Instance->ShowOpenAds();
 }
-int RemoteShowOpenAds() { return RemoteConfig::instance ? RemoteConfig::instance->isShowOpenAds : 0; }
-int RemoteMrec() { return RemoteConfig::instance ? RemoteConfig::instance->isMREC : 0; }
+int RemoteShowOpenAds() { return RemoteConfig::Switch(&RemoteConfig::isShowOpenAds); }
+int RemoteMrec() { return RemoteConfig::Switch(&RemoteConfig::isMREC); }
 void MrecShow() {
     if (MREC_Controller* m = Mrec()) m->ShowMREC();
 }

@@ -76,8 +76,8 @@ public:
         std::function<void()> showBanner;                      // AdsControl::ShowBanner
         std::function<void()> showOpenAds;                     // AdsControl::ShowOpenAds
         std::function<bool()> isShowingAds;                    // AdsControl::isShowingAds
-        std::function<int()> isShowOpenAds;                    // RemoteConfig switch (0 without it)
-        std::function<int()> isMREC;                           // RemoteConfig switch (0 without it)
+        std::function<int()> isShowOpenAds;                    // RemoteConfig switch (its fallback without it)
+        std::function<int()> isMREC;                           // RemoteConfig switch (its fallback without it)
         std::function<void()> showMREC, hideMREC;              // the mediation's MREC controller
     };
     static Stack& stack();

@@ -6,10 +6,9 @@
 namespace pp {
 
 ENG_REFLECT(AttributionStarter) {
-    r.field("appToken", &AttributionStarter::appToken);
+    r.field("appToken", &AttributionStarter::appToken).required();  // the attribution token
     r.field("environment", &AttributionStarter::environment);
     r.validator([](const AttributionStarter& a, const auto& report) {
-        if (a.appToken.empty()) report("appToken", "the attribution token is empty");
         if (a.environment != "sandbox" && a.environment != "production")
             report("environment", "must be \"sandbox\" or \"production\", not '" + a.environment + "'");
     });

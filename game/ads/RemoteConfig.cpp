@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cmath>
-#include <map>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneSingleton.h"
@@ -18,8 +17,36 @@ namespace pp {
 RemoteConfig* RemoteConfig::instance = nullptr;
 
 namespace {
-constexpr const char* kPrefDataLevels = "DataLevels";  // the level list's mirror (capital D)
+using RC = RemoteConfig;
+// Remote key, field, mirror, preference key, built-in value, fallback. The
+// level list is mirrored under "DataLevels" (capital D), and only when served
+// non-empty; every other key under its own name.
+constexpr RemoteKey<RC> kKeys[] = {
+    {"isShowOpenAds", &RC::isShowOpenAds, Mirror::Always, "isShowOpenAds", 0, 0, "", true},
+    {"isMREC", &RC::isMREC, Mirror::Always, "isMREC", 1, 1, "", true},
+    {"lav", &RC::lav, Mirror::Always, "lav", 0, 0},
+    {"countDayInternet", &RC::countDayInternet, Mirror::Always, "countDayInternet", 2, 0},
+    {"enableAdjust", &RC::enableAdjust, Mirror::Always, "enableAdjust", 0, 0},
+    {"isBannerAdv", &RC::isBannerAdv, Mirror::Always, "isBannerAdv", 1, 1, "", true},
+    {"ads_config_native", &RC::ads_config_native, Mirror::Always, "ads_config_native"},
+    {"ads_config_native_full", &RC::ads_config_native_full, Mirror::Always, "ads_config_native_full"},
+    {"dataNetwork", &RC::dataNetwork, Mirror::Always, "dataNetwork"},
+    {"ads_config", &RC::ads_config, Mirror::Always, "ads_config"},
+    {"dataBannerAdv", &RC::dataBannerAdv, Mirror::Always, "dataBannerAdv"},
+    {"dataLevels", &RC::dataLevels, Mirror::IfNotEmpty, "DataLevels"},
+};
+const char* LevelListPref() { return remote_keys::Find<RC>(kKeys, &RC::dataLevels)->prefKey; }
 }  // namespace
+
+RemoteConfig::RemoteConfig() { remote_keys::ApplyBuiltIns<RC>(kKeys, *this); }
+
+std::span<const RemoteKey<RemoteConfig>> RemoteConfig::Keys() { return kKeys; }
+
+int RemoteConfig::Switch(int RemoteConfig::*field) {
+    if (instance) return instance->*field;
+    const RemoteKey<RC>* k = remote_keys::Find<RC>(kKeys, field);
+    return k ? k->fallback : 0;
+}
 
 ENG_REFLECT(RemoteConfig) {
     r.field("isDataFetched", &RemoteConfig::isDataFetched);
@@ -36,10 +63,9 @@ ENG_REFLECT(RemoteConfig) {
     r.field("ads_config", &RemoteConfig::ads_config);
     r.field("dataBannerAdv", &RemoteConfig::dataBannerAdv);
     r.field("dataLevels", &RemoteConfig::dataLevels);
-    r.field("menuManager", &RemoteConfig::menuManager);
+    r.field("menuManager", &RemoteConfig::menuManager).required();  // the catalogue the served level list goes to
     r.readonly("dependencyStatus", &RemoteConfig::dependencyStatusName);
     r.validator([](const RemoteConfig& c, const auto& report) {
-        if (!c.menuManager) report("menuManager", "the level catalogue the served level list goes to is not set");
         // The ad stack reads this component and ad revenue is gated on the
         // other one: a failed fetch must not leave the ads half configured.
         if (!c.GetComponent<RemoteConfigController>())
@@ -93,6 +119,13 @@ bool ActivateIfFetched(const svc::CallbackGate& gate, std::function<void()> take
     return false;
 }
 
+namespace remote_keys {
+int LoadInt(const char* key, int fallback) { return eng::Prefs::GetInt(key, fallback); }
+std::string LoadText(const char* key) { return eng::Prefs::GetString(key, ""); }
+void SaveInt(const char* key, int value) { eng::Prefs::SetInt(key, value); }
+void SaveText(const char* key, const std::string& value) { eng::Prefs::SetString(key, value); }
+}  // namespace remote_keys
+
 std::string LogExcerpt(const std::string& text) {
     constexpr std::size_t kMax = 64;
     if (text.size() <= kMax) return text;
@@ -130,57 +163,18 @@ void RemoteConfig::OnDependencies(svc::DependencyStatus status) {
 
 void RemoteConfig::InitializeFirebase() {
     LoadData();
-    std::map<std::string, svc::DefaultValue> defaults{
-        {"isShowOpenAds", int64_t{isShowOpenAds}},
-        {"isMREC", int64_t{isMREC}},
-        {"lav", int64_t{lav}},
-        {"countDayInternet", int64_t{countDayInternet}},
-        {"enableAdjust", int64_t{enableAdjust}},
-        {"isBannerAdv", int64_t{isBannerAdv}},
-        {"ads_config_native", ads_config_native},
-        {"ads_config_native_full", ads_config_native_full},
-        {"dataNetwork", dataNetwork},
-        {"ads_config", ads_config},
-        {"dataBannerAdv", dataBannerAdv},
-        {"dataLevels", dataLevels},
-    };
-    svc::Services::remoteConfig().SetDefaultsAsync(std::move(defaults));
+    svc::Services::remoteConfig().SetDefaultsAsync(remote_keys::Defaults<RC>(kKeys, *this));
     eng::Debug::Log("RemoteConfig configured and ready!");
     isFirebaseInitialized = true;
     FetchDataAsync();
 }
 
-void RemoteConfig::LoadData() {
-    using eng::Prefs;
-    isShowOpenAds = Prefs::GetInt("isShowOpenAds", 0);
-    isMREC = Prefs::GetInt("isMREC", 1);
-    lav = Prefs::GetInt("lav", 0);
-    countDayInternet = Prefs::GetInt("countDayInternet", 0);
-    enableAdjust = Prefs::GetInt("enableAdjust", 0);
-    isBannerAdv = Prefs::GetInt("isBannerAdv", 1);
-    ads_config_native = Prefs::GetString("ads_config_native", "");
-    ads_config_native_full = Prefs::GetString("ads_config_native_full", "");
-    dataNetwork = Prefs::GetString("dataNetwork", "");
-    ads_config = Prefs::GetString("ads_config", "");
-    dataBannerAdv = Prefs::GetString("dataBannerAdv", "");
-    dataLevels = Prefs::GetString(kPrefDataLevels, "");
-}
+void RemoteConfig::LoadData() { remote_keys::Load<RC>(kKeys, *this); }
 
 void RemoteConfig::SaveData() {
-    using eng::Prefs;
-    if (!dataLevels.empty()) Prefs::SetString(kPrefDataLevels, dataLevels);
+    remote_keys::Save<RC>(kKeys, *this, Mirror::IfNotEmpty);
     ConvertLevels(dataLevels);  // an empty text makes the catalogue use its own stored list
-    Prefs::SetInt("isShowOpenAds", isShowOpenAds);
-    Prefs::SetInt("isMREC", isMREC);
-    Prefs::SetInt("lav", lav);
-    Prefs::SetInt("countDayInternet", countDayInternet);
-    Prefs::SetInt("enableAdjust", enableAdjust);
-    Prefs::SetInt("isBannerAdv", isBannerAdv);
-    Prefs::SetString("ads_config_native", ads_config_native);
-    Prefs::SetString("ads_config_native_full", ads_config_native_full);
-    Prefs::SetString("dataNetwork", dataNetwork);
-    Prefs::SetString("ads_config", ads_config);
-    Prefs::SetString("dataBannerAdv", dataBannerAdv);
+    remote_keys::Save<RC>(kKeys, *this, Mirror::Always);
 }
 
 void RemoteConfig::FetchDataAsync() {
@@ -194,23 +188,11 @@ void RemoteConfig::FetchComplete(svc::TaskOutcome outcome) {
     // The values are taken over once the activation is done, not before.
     if (ActivateIfFetched(gate_, [this] { RefrectProperties(); })) return;
     // Nothing new was taken over: the catalogue gets the last stored list.
-    ConvertLevels(eng::Prefs::GetString(kPrefDataLevels, ""));
+    ConvertLevels(eng::Prefs::GetString(LevelListPref(), ""));
 }
 
 void RemoteConfig::RefrectProperties() {
-    auto& rc = svc::Services::remoteConfig();
-    isShowOpenAds = ReadRemoteInt("isShowOpenAds", rc.GetValue("isShowOpenAds"), isShowOpenAds);
-    isMREC = ReadRemoteInt("isMREC", rc.GetValue("isMREC"), isMREC);
-    lav = ReadRemoteInt("lav", rc.GetValue("lav"), lav);
-    countDayInternet = ReadRemoteInt("countDayInternet", rc.GetValue("countDayInternet"), countDayInternet);
-    enableAdjust = ReadRemoteInt("enableAdjust", rc.GetValue("enableAdjust"), enableAdjust);
-    isBannerAdv = ReadRemoteInt("isBannerAdv", rc.GetValue("isBannerAdv"), isBannerAdv);
-    ads_config_native = ReadRemoteText(rc.GetValue("ads_config_native"), ads_config_native);
-    ads_config_native_full = ReadRemoteText(rc.GetValue("ads_config_native_full"), ads_config_native_full);
-    dataNetwork = ReadRemoteText(rc.GetValue("dataNetwork"), dataNetwork);
-    ads_config = ReadRemoteText(rc.GetValue("ads_config"), ads_config);
-    dataBannerAdv = ReadRemoteText(rc.GetValue("dataBannerAdv"), dataBannerAdv);
-    dataLevels = ReadRemoteText(rc.GetValue("dataLevels"), dataLevels);
+    remote_keys::TakeServed<RC>(kKeys, *this, svc::Services::remoteConfig());
     SaveData();
     isDataFetched = true;
     eng::Debug::Log("RemoteConfig Init Complete");

@@ -3,6 +3,7 @@
 // the ad stack once a fetch is over.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -12,20 +13,19 @@
 namespace pp {
 
 class MenuManager;
+template <class C> struct RemoteKey;
 
 class RemoteConfig : public eng::MonoBehaviour {
     ENG_CLASS(RemoteConfig, eng::MonoBehaviour)
 public:
     static RemoteConfig* instance;
 
+    RemoteConfig();
+
     bool isDataFetched = false;
     bool isFirebaseInitialized = false;
-    int isShowOpenAds = 0;
-    int isMREC = 1;
-    int lav = 0;
-    int countDayInternet = 2;
-    int enableAdjust = 0;
-    int isBannerAdv = 1;
+    // One per remote key; built-in values, mirrors and fallbacks are in Keys().
+    int isShowOpenAds, isMREC, lav, countDayInternet, enableAdjust, isBannerAdv;
     std::string ads_config_native;
     std::string ads_config_native_full;
     std::string dataNetwork;
@@ -43,6 +43,12 @@ public:
     void RefrectProperties();
     void InitSDK();
 
+    // The key table, in the order the served values are taken over.
+    static std::span<const RemoteKey<RemoteConfig>> Keys();
+    // An integer switch as the ad stack reads it: the instance's value, or the
+    // key's fallback while there is no instance.
+    static int Switch(int RemoteConfig::*field);
+
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -55,9 +61,7 @@ private:
     svc::CallbackGate gate_;
 };
 
-// Reads a served integer: missing, non-numeric or non-finite text keeps
-// `current` (and logs an error); finite values are clamped to the int range
-// and truncated toward zero; a value from the static layer keeps `current`.
+// Reads a served integer (declared with the key tables in RemoteRead.h).
 int ReadRemoteInt(const std::string& key, const svc::ConfigValue& value, int current);
 
 }  // namespace pp

@@ -1,10 +1,7 @@
 #include "game/ads/RemoteConfigController.h"
 
-#include <map>
-
 #include "engine/core/Log.h"
 #include "engine/core/SceneSingleton.h"
-#include "engine/platform/Prefs.h"
 #include "game/ads/RemoteConfig.h"
 #include "game/ads/RemoteConfigHandOffs.h"
 #include "game/ads/RemoteRead.h"
@@ -30,11 +27,10 @@ ENG_REFLECT(RemoteConfigController) {
     r.field("ads_config", &RemoteConfigController::ads_config);
     r.field("dataBannerAdv", &RemoteConfigController::dataBannerAdv);
     r.field("dataLevels", &RemoteConfigController::dataLevels);
-    r.field("menuManager", &RemoteConfigController::menuManager);
+    r.field("menuManager", &RemoteConfigController::menuManager).required();  // the catalogue built at start
     r.field("menuEventManagers", &RemoteConfigController::menuEventManagers);
     r.readonly("dependencyStatus", &RemoteConfigController::dependencyStatusName);
     r.validator([](const RemoteConfigController& c, const auto& report) {
-        if (!c.menuManager) report("menuManager", "the level catalogue built at start is not set");
         for (std::size_t i = 0; i < c.menuEventManagers.size(); ++i)
             if (!c.menuEventManagers[i])
                 report("menuEventManagers[" + std::to_string(i) + "]", "the event menu is not set");
@@ -43,13 +39,38 @@ ENG_REFLECT(RemoteConfigController) {
     });
 }
 
+namespace {
 // A stand-in document for the key "saga": placeholder ids and switches and a
 // link that is never opened. Registered as the default, taken over after a
 // fetch, never saved.
-std::string RemoteConfigController::DefaultSaga() {
-    return R"({"inter_id":"sim-inter-0000","reward_id":"sim-reward-0000","banner_id":"sim-banner-0000",)"
-           R"("enable_ads":1,"show_rate":0,"link":"https://example.invalid/"})";
+constexpr const char* kDefaultSaga =
+    R"({"inter_id":"sim-inter-0000","reward_id":"sim-reward-0000","banner_id":"sim-banner-0000",)"
+    R"("enable_ads":1,"show_rate":0,"link":"https://example.invalid/"})";
+}  // namespace
+
+std::span<const RemoteKey<RemoteConfigController>> RemoteConfigController::Keys() {
+    using C = RemoteConfigController;
+    // Remote key, field, mirror, preference key, built-in value, fallback. No
+    // isMREC and no ads_config_native_full here; isBannerAdv falls back to 0.
+    // The level list keeps the scene's value until a fetch; "saga" is never saved.
+    static constexpr RemoteKey<C> keys[] = {
+        {"isShowOpenAds", &C::isShowOpenAds, Mirror::Always, "isShowOpenAds", 0, 0},
+        {"lav", &C::lav, Mirror::Always, "lav", 0, 0},
+        {"countDayInternet", &C::countDayInternet, Mirror::Always, "countDayInternet", 2, 0},
+        {"enableAdjust", &C::enableAdjust, Mirror::Always, "enableAdjust", 0, 0},
+        {"isBannerAdv", &C::isBannerAdv, Mirror::Always, "isBannerAdv", 0, 0},
+        {"isEnableHealthCar", &C::isEnableHealthCar, Mirror::Always, "isEnableHealthCar", 1, 1},
+        {"ads_config_native", &C::ads_config_native, Mirror::Always, "ads_config_native"},
+        {"dataNetwork", &C::dataNetwork, Mirror::Always, "dataNetwork"},
+        {"ads_config", &C::ads_config, Mirror::Always, "ads_config"},
+        {"dataBannerAdv", &C::dataBannerAdv, Mirror::Always, "dataBannerAdv"},
+        {"dataLevels", &C::dataLevels, Mirror::None, nullptr},
+        {"saga", &C::saga_, Mirror::None, nullptr, 0, 0, kDefaultSaga},
+    };
+    return keys;
 }
+
+RemoteConfigController::RemoteConfigController() { remote_keys::ApplyBuiltIns(Keys(), *this); }
 
 void RemoteConfigController::Awake() {
     eng::SceneSingleton<RemoteConfigController>::Claim(instance, *this, eng::SecondInstance::TakesOver);
@@ -78,39 +99,15 @@ void RemoteConfigController::OnDependencies(svc::DependencyStatus status) {
 void RemoteConfigController::InitializeFirebase() {
     eng::Debug::Log("2");
     LoadData();
-    std::map<std::string, svc::DefaultValue> defaults{
-        {"isShowOpenAds", int64_t{isShowOpenAds}},
-        {"lav", int64_t{lav}},
-        {"countDayInternet", int64_t{countDayInternet}},
-        {"enableAdjust", int64_t{enableAdjust}},
-        {"isBannerAdv", int64_t{isBannerAdv}},
-        {"isEnableHealthCar", int64_t{isEnableHealthCar}},
-        {"ads_config_native", ads_config_native},
-        {"dataNetwork", dataNetwork},
-        {"ads_config", ads_config},
-        {"dataBannerAdv", dataBannerAdv},
-        {"dataLevels", dataLevels},
-        {"saga", saga_},
-    };
-    svc::Services::remoteConfig().SetDefaultsAsync(std::move(defaults));
+    svc::Services::remoteConfig().SetDefaultsAsync(remote_keys::Defaults(Keys(), *this));
     eng::Debug::Log("RemoteConfig configured and ready!");
     isFirebaseInitialized = true;
     FetchDataAsync();
 }
 
 void RemoteConfigController::LoadData() {
-    using eng::Prefs;
     eng::Debug::Log("3");
-    isShowOpenAds = Prefs::GetInt("isShowOpenAds", 0);
-    lav = Prefs::GetInt("lav", 0);
-    countDayInternet = Prefs::GetInt("countDayInternet", 0);
-    enableAdjust = Prefs::GetInt("enableAdjust", 0);
-    isBannerAdv = Prefs::GetInt("isBannerAdv", 0);
-    isEnableHealthCar = Prefs::GetInt("isEnableHealthCar", 1);
-    ads_config_native = Prefs::GetString("ads_config_native", "");
-    dataNetwork = Prefs::GetString("dataNetwork", "");
-    ads_config = Prefs::GetString("ads_config", "");
-    dataBannerAdv = Prefs::GetString("dataBannerAdv", "");
+    remote_keys::Load(Keys(), *this);
     // The level list is the scene's value, never a stored one.
     eng::Debug::Log("DataLevel: " + dataLevels);
     ConvertLevels(dataLevels);
@@ -124,19 +121,7 @@ void RemoteConfigController::LoadData() {
     }
 }
 
-void RemoteConfigController::SaveData() {
-    using eng::Prefs;
-    Prefs::SetInt("isShowOpenAds", isShowOpenAds);
-    Prefs::SetInt("lav", lav);
-    Prefs::SetInt("countDayInternet", countDayInternet);
-    Prefs::SetInt("enableAdjust", enableAdjust);
-    Prefs::SetInt("isBannerAdv", isBannerAdv);
-    Prefs::SetInt("isEnableHealthCar", isEnableHealthCar);
-    Prefs::SetString("ads_config_native", ads_config_native);
-    Prefs::SetString("dataNetwork", dataNetwork);
-    Prefs::SetString("ads_config", ads_config);
-    Prefs::SetString("dataBannerAdv", dataBannerAdv);
-}
+void RemoteConfigController::SaveData() { remote_keys::Save(Keys(), *this, Mirror::Always); }
 
 void RemoteConfigController::FetchDataAsync() {
     svc::Services::remoteConfig().FetchAsync(0, gate_.OnMain([this](svc::TaskOutcome outcome) { FetchComplete(outcome); }));
@@ -160,19 +145,7 @@ void RemoteConfigController::FetchDone() {
 }
 
 void RemoteConfigController::RefrectProperties() {
-    auto& rc = svc::Services::remoteConfig();
-    isShowOpenAds = ReadRemoteInt("isShowOpenAds", rc.GetValue("isShowOpenAds"), isShowOpenAds);
-    lav = ReadRemoteInt("lav", rc.GetValue("lav"), lav);
-    countDayInternet = ReadRemoteInt("countDayInternet", rc.GetValue("countDayInternet"), countDayInternet);
-    enableAdjust = ReadRemoteInt("enableAdjust", rc.GetValue("enableAdjust"), enableAdjust);
-    isBannerAdv = ReadRemoteInt("isBannerAdv", rc.GetValue("isBannerAdv"), isBannerAdv);
-    isEnableHealthCar = ReadRemoteInt("isEnableHealthCar", rc.GetValue("isEnableHealthCar"), isEnableHealthCar);
-    ads_config_native = ReadRemoteText(rc.GetValue("ads_config_native"), ads_config_native);
-    dataNetwork = ReadRemoteText(rc.GetValue("dataNetwork"), dataNetwork);
-    ads_config = ReadRemoteText(rc.GetValue("ads_config"), ads_config);
-    dataBannerAdv = ReadRemoteText(rc.GetValue("dataBannerAdv"), dataBannerAdv);
-    dataLevels = ReadRemoteText(rc.GetValue("dataLevels"), dataLevels);
-    saga_ = ReadRemoteText(rc.GetValue("saga"), saga_);
+    remote_keys::TakeServed(Keys(), *this, svc::Services::remoteConfig());
     SaveData();
     isDataFetched = true;
     eng::Debug::Log("RemoteConfig Init Complete");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,20 +16,19 @@ namespace pp {
 
 class MenuManager;
 class MenuEventManager;
+template <class C> struct RemoteKey;
 
 class RemoteConfigController : public eng::MonoBehaviour {
     ENG_CLASS(RemoteConfigController, eng::MonoBehaviour)
 public:
     static RemoteConfigController* instance;
 
+    RemoteConfigController();
+
     bool isDataFetched = false;
     bool isFirebaseInitialized = false;
-    int isShowOpenAds = 0;
-    int lav = 0;
-    int countDayInternet = 2;
-    int enableAdjust = 0;
-    int isBannerAdv = 0;
-    int isEnableHealthCar = 1;
+    // One per remote key; built-in values, mirrors and fallbacks are in Keys().
+    int isShowOpenAds, lav, countDayInternet, enableAdjust, isBannerAdv, isEnableHealthCar;
     std::string ads_config_native;
     std::string dataNetwork;
     std::string ads_config;
@@ -47,6 +47,9 @@ public:
     void FetchComplete(svc::TaskOutcome outcome);
     void RefrectProperties();
 
+    // The key table, in the order the served values are taken over.
+    static std::span<const RemoteKey<RemoteConfigController>> Keys();
+
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -57,8 +60,7 @@ private:
     void FetchDone();
     std::string dependencyStatusName() const;
 
-    static std::string DefaultSaga();
-    std::string saga_ = DefaultSaga();  // built-in placeholder document (never saved)
+    std::string saga_;  // built-in placeholder document (never saved)
     svc::CallbackGate gate_;
 };
 

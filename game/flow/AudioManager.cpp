@@ -10,8 +10,8 @@ namespace pp {
 AudioManager* AudioManager::Singleton = nullptr;
 
 ENG_REFLECT(AudioManager) {
-    r.field("musicSource", &AudioManager::musicSource);
-    r.field("SFXSource", &AudioManager::SFXSource);
+    r.field("musicSource", &AudioManager::musicSource).required();  // the AudioSource that plays the music
+    r.field("SFXSource", &AudioManager::SFXSource).required();      // the one that plays the sound effects
     r.field("clickedAudio", &AudioManager::clickedAudio);
     r.field("pauseMusic", &AudioManager::pauseMusic);
     r.method("ClickButton", &AudioManager::ClickButton);
@@ -20,8 +20,6 @@ ENG_REFLECT(AudioManager) {
     r.method("VolumeMusic", &AudioManager::VolumeMusic);
     r.method("VolumeSFX", &AudioManager::VolumeSFX);
     r.validator([](const AudioManager& a, const auto& report) {
-        if (!a.musicSource) report("musicSource", "must name the AudioSource that plays the music");
-        if (!a.SFXSource) report("SFXSource", "must name the AudioSource that plays the sound effects");
         if (a.musicSource && a.musicSource == a.SFXSource)
             report("SFXSource", "must be another AudioSource than musicSource (stopping the effects would stop the music)");
     });

@@ -23,8 +23,8 @@ GameManager* GameManager::Singleton = nullptr;
 ENG_REFLECT(GameManager) {
     r.field("music", &GameManager::music);
     r.field("audioClipWin", &GameManager::audioClipWin);
-    r.field("UIWinState", &GameManager::uiWinState);
-    r.field("UIPauseGame", &GameManager::uiPauseGame);
+    r.field("UIWinState", &GameManager::uiWinState).required();
+    r.field("UIPauseGame", &GameManager::uiPauseGame).required();
     r.field("isCompleted", &GameManager::isCompleted);
     r.field("typeEvent", &GameManager::typeEvent);
     r.field("menuEventManager", &GameManager::menuEventManager);
@@ -38,11 +38,9 @@ ENG_REFLECT(GameManager) {
     r.method("DeactiveWinState", &GameManager::DeactiveWinState);
     // The win and pause screens are driven through their components.
     r.validator([](const GameManager& gm, const auto& report) {
-        if (!gm.uiWinState) report("UIWinState", "the win screen is not set");
-        else if (!gm.uiWinState->GetComponent<UIWinState>())
+        if (gm.uiWinState && !gm.uiWinState->GetComponent<UIWinState>())
             report("UIWinState", "object '" + gm.uiWinState->path() + "' has no UIWinState component");
-        if (!gm.uiPauseGame) report("UIPauseGame", "the pause screen is not set");
-        else if (!gm.uiPauseGame->GetComponent<UIPauseGame>())
+        if (gm.uiPauseGame && !gm.uiPauseGame->GetComponent<UIPauseGame>())
             report("UIPauseGame", "object '" + gm.uiPauseGame->path() + "' has no UIPauseGame component");
     });
 }

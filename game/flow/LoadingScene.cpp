@@ -8,12 +8,11 @@ namespace pp {
 
 ENG_REFLECT(LoadingScene) {
     r.field("isLoading", &LoadingScene::isLoading);
-    r.field("loadingFill", &LoadingScene::loadingFill);
+    r.field("loadingFill", &LoadingScene::loadingFill).required();  // the loading bar's image
     r.field("slideToPlay", &LoadingScene::slideToPlay);
     r.method("LoadingDone", &LoadingScene::LoadingDone);
     r.validator([](const LoadingScene& s, const auto& report) {
-        if (!s.loadingFill) report("loadingFill", "the loading bar's image is not set");
-        else if (s.loadingFill->fillAmount() >= 1) report("loadingFill", "must start below 1 (the bar would be full at once)");
+        if (s.loadingFill && s.loadingFill->fillAmount() >= 1) report("loadingFill", "must start below 1 (the bar would be full at once)");
     });
 }
 

@@ -10,15 +10,11 @@
 namespace pp {
 
 ENG_REFLECT(NotificationControl) {
-    r.field("txt8h", &NotificationControl::txt8h);
-    r.field("txt12h", &NotificationControl::txt12h);
-    r.field("txt20h", &NotificationControl::txt20h);
+    // The morning, noon and evening reminder texts.
+    r.field("txt8h", &NotificationControl::txt8h).required();
+    r.field("txt12h", &NotificationControl::txt12h).required();
+    r.field("txt20h", &NotificationControl::txt20h).required();
     r.method("PushNotification", &NotificationControl::PushNotification);
-    r.validator([](const NotificationControl& n, const auto& report) {
-        if (n.txt8h.empty()) report("txt8h", "the morning reminder texts are empty");
-        if (n.txt12h.empty()) report("txt12h", "the noon reminder texts are empty");
-        if (n.txt20h.empty()) report("txt20h", "the evening reminder texts are empty");
-    });
 }
 
 // The calendar is laid out again at every start (the old one is cancelled),

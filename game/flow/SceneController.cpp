@@ -83,8 +83,7 @@ void ValidateScreens(const SceneController& s, const std::function<void(std::str
     }
 
     const eng::GameObject* menuScene = scenes.size() > 2 ? scenes[2].scene.get() : nullptr;
-    if (!s.effect) report("effect", "the level menu's effect layer is not set");
-    else if (menuScene && !Inside(*s.effect, menuScene))
+    if (s.effect && menuScene && !Inside(*s.effect, menuScene))
         report("effect", "'" + s.effect->path() + "' must be inside the menu screen's world root '" + menuScene->path() + "'");
 
     if (!s.attached()) return;
@@ -108,7 +107,7 @@ void ValidateScreens(const SceneController& s, const std::function<void(std::str
 
 ENG_REFLECT(SceneController) {
     r.field("scenes", &SceneController::scenes);
-    r.field("effect", &SceneController::effect);
+    r.field("effect", &SceneController::effect).required();  // the level menu's effect layer
     r.readonly("currentScreen", &SceneController::currentScreen);
     r.method("LoadScene", static_cast<void (SceneController::*)(std::string)>(&SceneController::LoadScene));
     r.method("LoadSceneAt", &SceneController::LoadSceneAt);

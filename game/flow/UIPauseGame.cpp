@@ -12,35 +12,26 @@ namespace pp {
 
 ENG_REFLECT(UIPauseGame) {
     r.field("menuObject", &UIPauseGame::menuObject);
-    r.field("UIGamePlay", &UIPauseGame::UIGamePlay);
-    r.field("soundButton", &UIPauseGame::soundButton);
-    r.field("musicButton", &UIPauseGame::musicButton);
-    r.field("vibButton", &UIPauseGame::vibButton);
-    r.field("onSoundSprite", &UIPauseGame::onSoundSprite);
-    r.field("offSoundSprite", &UIPauseGame::offSoundSprite);
-    r.field("onMusicSprite", &UIPauseGame::onMusicSprite);
-    r.field("offMusicSprite", &UIPauseGame::offMusicSprite);
-    r.field("onVIBSprite", &UIPauseGame::onVIBSprite);
-    r.field("offVIBSprite", &UIPauseGame::offVIBSprite);
+    r.field("UIGamePlay", &UIPauseGame::UIGamePlay).required();  // the home button hides the in-level overlay through it
+    r.field("soundButton", &UIPauseGame::soundButton).required();
+    r.field("musicButton", &UIPauseGame::musicButton).required();
+    r.field("vibButton", &UIPauseGame::vibButton).required();
+    r.field("onSoundSprite", &UIPauseGame::onSoundSprite).required();
+    r.field("offSoundSprite", &UIPauseGame::offSoundSprite).required();
+    r.field("onMusicSprite", &UIPauseGame::onMusicSprite).required();
+    r.field("offMusicSprite", &UIPauseGame::offMusicSprite).required();
+    r.field("onVIBSprite", &UIPauseGame::onVIBSprite).required();
+    r.field("offVIBSprite", &UIPauseGame::offVIBSprite).required();
     r.method("LoadHome", &UIPauseGame::LoadHome);
     r.method("ExitPauseUI", &UIPauseGame::ExitPauseUI);
     r.method("ToggleSound", &UIPauseGame::ToggleSound);
     r.method("ToggleMusic", &UIPauseGame::ToggleMusic);
     r.method("ToggleVibration", &UIPauseGame::ToggleVibration);
     r.validator([](const UIPauseGame& p, const auto& report) {
-        if (!p.UIGamePlay) report("UIGamePlay", "not set: the home button hides the in-level overlay through it");
         const struct { const char* name; const eng::Ref<eng::Button>& button; } buttons[] = {
             {"soundButton", p.soundButton}, {"musicButton", p.musicButton}, {"vibButton", p.vibButton}};
-        for (const auto& b : buttons) {
-            if (!b.button) report(b.name, "not set");
-            else if (!screens::ButtonImage(b.button.get())) report(b.name, "has no Image to show its state on");
-        }
-        const struct { const char* name; const std::shared_ptr<eng::Sprite>& sprite; } sprites[] = {
-            {"onSoundSprite", p.onSoundSprite}, {"offSoundSprite", p.offSoundSprite},
-            {"onMusicSprite", p.onMusicSprite}, {"offMusicSprite", p.offMusicSprite},
-            {"onVIBSprite", p.onVIBSprite},     {"offVIBSprite", p.offVIBSprite}};
-        for (const auto& s : sprites)
-            if (!s.sprite) report(s.name, "not set");
+        for (const auto& b : buttons)
+            if (b.button && !screens::ButtonImage(b.button.get())) report(b.name, "has no Image to show its state on");
     });
 }
 

@@ -8,27 +8,22 @@
 namespace pp {
 
 ENG_REFLECT(UISetting) {
-    r.field("menuCanvas", &UISetting::menuCanvas);
-    r.field("onSprite", &UISetting::onSprite);
-    r.field("offSprite", &UISetting::offSprite);
-    r.field("soundButton", &UISetting::soundButton);
-    r.field("musicButton", &UISetting::musicButton);
-    r.field("vibButton", &UISetting::vibButton);
+    r.field("menuCanvas", &UISetting::menuCanvas).required();  // closing the screen shows the menu canvas through it
+    r.field("onSprite", &UISetting::onSprite).required();
+    r.field("offSprite", &UISetting::offSprite).required();
+    r.field("soundButton", &UISetting::soundButton).required();
+    r.field("musicButton", &UISetting::musicButton).required();
+    r.field("vibButton", &UISetting::vibButton).required();
     r.method("ExitUISetting", &UISetting::ExitUISetting);
     r.method("ToggleSound", &UISetting::ToggleSound);
     r.method("ToggleMusic", &UISetting::ToggleMusic);
     r.method("ToggleVibration", &UISetting::ToggleVibration);
     r.method("SwapSprite", &UISetting::SwapSprite);
     r.validator([](const UISetting& s, const auto& report) {
-        if (!s.menuCanvas) report("menuCanvas", "not set: closing the screen shows the menu canvas through it");
-        if (!s.onSprite) report("onSprite", "not set");
-        if (!s.offSprite) report("offSprite", "not set");
         const struct { const char* name; const eng::Ref<eng::Button>& button; } buttons[] = {
             {"soundButton", s.soundButton}, {"musicButton", s.musicButton}, {"vibButton", s.vibButton}};
-        for (const auto& b : buttons) {
-            if (!b.button) report(b.name, "not set");
-            else if (!screens::ButtonImage(b.button.get())) report(b.name, "has no Image to show its state on");
-        }
+        for (const auto& b : buttons)
+            if (b.button && !screens::ButtonImage(b.button.get())) report(b.name, "has no Image to show its state on");
     });
 }
 

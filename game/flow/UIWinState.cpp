@@ -13,14 +13,11 @@
 namespace pp {
 
 ENG_REFLECT(UIWinState) {
-    r.field("menuObject", &UIWinState::menuObject);
+    r.field("menuObject", &UIWinState::menuObject).required();  // the home button shows the level menu through it
     r.readonly("_currentLevel", &UIWinState::currentLevel);
     r.method("LoadHome", &UIWinState::LoadHome);
     r.method("NextLevel", &UIWinState::NextLevel);
     r.method("ReloadCurrentLevel", &UIWinState::ReloadCurrentLevel);
-    r.validator([](const UIWinState& w, const auto& report) {
-        if (!w.menuObject) report("menuObject", "not set: the home button shows the level menu through it");
-    });
 }
 
 namespace {

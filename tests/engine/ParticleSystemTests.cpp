@@ -437,7 +437,7 @@ TEST_F(ParticleTest, SceneDataSetsEveryModuleAndTheValidatorNamesBadFields) {
     const Case cases[] = {
         {R"("main": {"startSpeed": "fast"})", "field 'main.startSpeed': expected a number or [min, max]"},
         {R"("main": {"startColor": ["#FFCC00", "orange"]})", "field 'main.startColor': in a colour range"},
-        {R"("main": {"duration": 0})", "field 'main.duration': must be at least 0.01 seconds"},
+        {R"("main": {"duration": 0})", "field 'main.duration': must be at least 0.01 (is 0)"},
         {R"("emission": {"bursts": [{"count": 5, "cycles": 0}]})", "field 'emission.bursts[0].cycles': must be at least 1"},
         {R"("colorOverLifetime": {"keys": [{"time": 0.5}, {"time": 0.2}]})", "'colorOverLifetime.keys[1].time': keys must be in time order"},
         {R"("shape": {"shape": "Star"})", "field 'shape.shape'"},

@@ -257,10 +257,10 @@ TEST_F(PhysicsQueryTest, SceneDataIsReadAndBadValuesNameTheirField) {
     auto bad = SceneLoader::Load(PP_TEST_FIXTURES "/physics/bad_colliders.json", other, opt);
     ASSERT_FALSE(bad.ok());
     const std::string text = FormatErrors(bad.errors);
-    for (const char* expected : {"component 'CircleCollider2D': field 'radius': must be finite and not negative",
+    for (const char* expected : {"component 'CircleCollider2D': field 'radius': must be at least 0 (is -0.5)",
                                  "component 'BoxCollider2D': field 'size': must be finite and not negative",
                                  "component 'PolygonCollider2D': field 'paths[1]': a path needs at least 3 points, found 2",
-                                 "component 'Rigidbody2D': field 'mass': must be a finite number above 0"})
+                                 "component 'Rigidbody2D': field 'mass': must be greater than 0 (is 0)"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
 }
 

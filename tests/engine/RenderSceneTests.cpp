@@ -144,7 +144,7 @@ TEST(RenderCamera, TheValidatorRefusesASizeThatShowsNothing) {
                                  R"({"type": "Camera", "fields": {"orthographicSize": )" + size + "}}]}]}";
         const auto r = SceneLoader::LoadText(text, "scenes/cam.json", world, opt);
         ASSERT_FALSE(r.ok()) << size;
-        EXPECT_NE(FormatErrors(r.errors).find("field 'orthographicSize': must be a finite number greater than 0"),
+        EXPECT_NE(FormatErrors(r.errors).find("field 'orthographicSize': must be greater than 0"),
                   std::string::npos)
             << FormatErrors(r.errors);
     }

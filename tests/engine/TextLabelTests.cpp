@@ -75,10 +75,10 @@ TEST(TextLabel, SceneFieldsSetTheLabel) {
 TEST(TextLabel, BadFieldsAreReportedByFieldAndFile) {
     struct Case { const char* fields; const char* field; const char* words; };
     const Case cases[] = {
-        {R"("fontSize": 0)", "fontSize", "font size 0"},
-        {R"("fontSize": -12)", "fontSize", "font size -12"},
-        {R"("outlineWidth": -1)", "outlineWidth", "outline width"},
-        {R"("wrapWidth": -5)", "wrapWidth", "wrap width"},
+        {R"("fontSize": 0)", "fontSize", "must be in (0, "},
+        {R"("fontSize": -12)", "fontSize", "(is -12)"},
+        {R"("outlineWidth": -1)", "outlineWidth", "must be at least 0 (is -1)"},
+        {R"("wrapWidth": -5)", "wrapWidth", "must be at least 0 (is -5)"},
         {R"("font": "fonts/NoSuchFont.ttf")", "font", "fonts/NoSuchFont.ttf"},
         {R"("alignment": "Sideways")", "alignment", "Sideways"},
     };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Validator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
@@ -178,10 +179,9 @@ TEST_F(AudioManagerTest, MuteSilencesEveryLaterEffectUntilToggledBack) {
 }
 
 TEST_F(AudioManagerTest, ValidatorWantsTwoDistinctSources) {
-    const eng::TypeInfo& t = AudioManager::StaticType();
     auto problems = [&](const AudioManager& am) {
         std::vector<std::string> out;
-        t.validate(&am, [&](std::string_view field, std::string_view) { out.emplace_back(field); });
+        eng::Validator::CheckObject(am, [&](std::string_view field, std::string_view) { out.emplace_back(field); });
         return out;
     };
     AudioManager* am = MakeManager("Managers");

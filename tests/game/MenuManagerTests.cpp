@@ -423,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"PlayAreaNotSet", R"("scalerTransform": {"ref": "playArea"},)", "",
                   "MenuManager.scalerTransform: the play area that level copies go under is not set"},
         CheckCase{"PauseScreenNotSet", R"("UIPauseGame": {"ref": "pause"})", R"("UIPauseGame": null)",
-                  "GameManager.UIPauseGame: the pause screen is not set"}),
+                  "GameManager.UIPauseGame: is required: not set"}),
     [](const ::testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // game time, the AdMob floor choice, the show rules, who holds the "an ad is
 // showing" flag and the game clock, AdMob reloads on real time, and the
 // revenue reports.
+#include <algorithm>
 #include <limits>
 
 #include "tests/game/ads/AdsFixture.h"
@@ -55,6 +56,43 @@ TEST_F(MediationRetryTest, AppOpenCounterSurvivesASuccess) {
     Frames(1);
     max->appOpen.loadFailed(kOpen, {svc::MaxErrorCode::NoFill, ""});
     EXPECT_NEAR(UntilNext(load), 8, 2 * kFrame);
+}
+
+// The three MAX full-screen formats share one set of handlers: each row keeps
+// its own identifier, counter and texts, and only app-open keeps its count.
+TEST_F(MediationRetryTest, EachMaxFormatRetriesOnItsOwnCounter) {
+    struct Row {
+        const char* name;
+        svc::MaxAdListener FakeMax::*listener;
+        const char* unit;
+        const char* load;
+        int AdmobVsMaxMediationManager::*retry;
+        const char* failedLog;  // "" for none
+        int afterALoad;         // the counter once an ad loaded after two failures
+    };
+    const Row rows[] = {
+        {"interstitial", &FakeMax::inter, kFA, "LoadInterstitial:", &AdmobVsMaxMediationManager::interstitialRetryAttempt,
+         "Interstitial failed to load with error code: NoFill", 0},
+        {"rewarded", &FakeMax::rewarded, kRW, "LoadRewardedAd:", &AdmobVsMaxMediationManager::rewardedRetryAttempt,
+         "Rewarded ad failed to load with error code: NoFill", 0},
+        {"app-open", &FakeMax::appOpen, kOpen, "LoadAppOpenAd:", &AdmobVsMaxMediationManager::openAdsRetryAttempt, "", 2},
+    };
+    StartAds();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        eng::LogCapture logs;
+        const svc::MaxAdListener& l = (*max).*r.listener;
+        for (double expected : {2, 4}) {
+            l.loadFailed(r.unit, {svc::MaxErrorCode::NoFill, ""});
+            EXPECT_NEAR(UntilNext(std::string(r.load) + r.unit), expected, 2 * kFrame);
+        }
+        const auto failed = std::count_if(logs.lines().begin(), logs.lines().end(),
+                                          [&](const eng::LogCapture::Line& x) { return x.text == r.failedLog; });
+        EXPECT_EQ(failed, *r.failedLog ? 2 : 0);
+        if (l.loaded) l.loaded(r.unit, FakeMax::Info(r.unit, "AD", 0.001));
+        Frames(1);
+        EXPECT_EQ((*mediation).*r.retry, r.afterALoad);
+    }
 }
 
 TEST_F(MediationRetryTest, RetryWaitsOnGameTimeSoAPauseDelaysIt) {

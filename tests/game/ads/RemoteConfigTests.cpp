@@ -21,7 +21,9 @@
 #include "engine/scene/Validator.h"
 #include "game/ads/RemoteConfig.h"
 #include "game/ads/RemoteConfigController.h"
+#include "game/ads/AdsManager.h"
 #include "game/ads/RemoteConfigHandOffs.h"
+#include "game/ads/RemoteRead.h"
 #include "game/flow/MenuEventManager.h"
 #include "game/flow/MenuManager.h"
 #include "services/Services.h"
@@ -251,6 +253,33 @@ TEST_F(RemoteConfigTest, FirstRunOfflineStartsTheStackOnThePreferenceDefaults) {
     EXPECT_EQ(remote_->countDayInternet, 0);  // the built-in 2 is replaced by the preference default
     EXPECT_FALSE(remote_->isDataFetched);
     EXPECT_FALSE(eng::Prefs::HasKey("isMREC"));  // nothing mirrored
+}
+
+// Each integer key has one fallback: what a reader gets while the component is
+// absent (the ad stack's switches), what a first run loads from the empty
+// preferences, and what it registers as the service default.
+TEST_F(RemoteConfigTest, EveryIntegerKeyHasOneFallbackOnEveryReadPath) {
+    AdsManager::ResetStack();
+    for (const RemoteKey<RemoteConfig>& k : RemoteConfig::Keys())
+        if (k.isInt()) EXPECT_EQ(RemoteConfig::Switch(std::get<int RemoteConfig::*>(k.field)), k.fallback) << k.name;
+    EXPECT_EQ(AdsManager::stack().isMREC(), 1);  // the key table's value, as the mediation manager reads it
+    EXPECT_EQ(AdsManager::stack().isShowOpenAds(), 0);
+    EXPECT_EQ(RemoteConfig::Switch(&RemoteConfig::isBannerAdv), 1);
+
+    Build(true, true);
+    AnswerDependencies(DependencyStatus::Available);
+    ASSERT_EQ(rc_->defaultsTables.size(), 2u);
+    auto check = [&](const auto& keys, const auto& component, const auto& defaults) {
+        for (const auto& k : keys) {
+            if (!k.isInt()) continue;
+            using C = std::remove_cvref_t<decltype(component)>;
+            EXPECT_EQ(component.*std::get<int C::*>(k.field), k.fallback) << C::StaticType().name << "." << k.name;
+            EXPECT_EQ(defaults.at(k.name), svc::DefaultValue{int64_t{k.fallback}}) << k.name;
+        }
+    };
+    check(RemoteConfig::Keys(), *remote_, rc_->defaultsTables[0]);
+    check(RemoteConfigController::Keys(), *controller_, rc_->defaultsTables[1]);
+    EXPECT_EQ(RemoteConfig::Switch(&RemoteConfig::isMREC), remote_->isMREC);  // the instance wins once there is one
 }
 
 TEST_F(RemoteConfigTest, UnavailableDependenciesStopButStillHandTheStoredListToTheCatalogue) {
