@@ -12,6 +12,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -300,7 +301,10 @@ TEST(PrefsCrash, KilledWriterLosesAtMostTheWriteInFlight) {
     std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
     const std::string dirEnv = std::string(kWriterDirEnv) + "=" + dir.string();
     std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    // The child runs this one test whatever the parent was asked to run:
+    // GoogleTest's own variables (shards, filter, repeat, output) stay behind.
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "GTEST_", 6) != 0) envp.push_back(*e);
     envp.push_back(const_cast<char*>(dirEnv.c_str()));
     envp.push_back(nullptr);
     const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
