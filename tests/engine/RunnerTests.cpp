@@ -29,6 +29,7 @@
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Prefs.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -39,25 +40,17 @@ const fs::path kFixtures = fs::path(PP_TEST_FIXTURES) / "runner";
 
 using RunResult = proctest::ProcessResult;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testkit::ReadFile;
 
 class RunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "pp-runner-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
+    // The in-process runs (app::Run) leave the headless flag, the data-folder
+    // override and a closed store behind: put back what the other tests expect.
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        eng::Application::isHeadless = headless_;
+        eng::DataDir::SetOverride("");
+        eng::PrefsStore::OpenInMemory();
     }
-
     fs::path dataDir() const { return dir_ / "data"; }
     fs::path dumpPath() const { return dir_ / "dump.json"; }
 
@@ -79,7 +72,8 @@ protected:
         return json::parse(ReadFile(dumpPath()));
     }
 
-    fs::path dir_;
+    testkit::TempDir dir_{"pp-runner"};
+    const bool headless_ = eng::Application::isHeadless;
 };
 
 // The stderr of a failed run: exactly one line, naming the program.
@@ -314,6 +308,10 @@ TEST_F(RunnerTest, ExtensionsAddFlagsAndRunAroundTheFrames) {
         return true;
     }();
     (void)registered;
+    // The probe stays registered for the whole process and sees every later
+    // in-process run: count only this test's runs (a repeat included).
+    calls.clear();
+    failStart = false;
 
     const std::string data = dataDir().string(), dump = dumpPath().string();
     const char* argv[] = {"pocket-puzzles", "--headless", "--frames", "3", "--probe-level", "12",
@@ -334,11 +332,7 @@ TEST_F(RunnerTest, ExtensionsAddFlagsAndRunAroundTheFrames) {
     EXPECT_EQ(calls, (std::vector<std::string>{"start@0"}));
     EXPECT_FALSE(fs::exists(dumpPath()));
 
-    // Leave the process as the other tests expect it (the probe stays registered).
-    failStart = false;
-    eng::Application::isHeadless = false;
-    eng::DataDir::SetOverride("");
-    eng::PrefsStore::OpenInMemory();
+    failStart = false;  // the probe stays registered: later runs must start
 }
 
 // A script handed over by an extension replaces the one of --script, and its

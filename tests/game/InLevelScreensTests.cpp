@@ -33,8 +33,8 @@
 #include "game/flow/UISetting.h"
 #include "game/flow/UIWinState.h"
 #include "game/flow/VibrateController.h"
+#include "support/ToneClip.h"
 #include "tests/game/ads/SimAdStack.h"
-#include "tools/soundgen/AudioFile.h"
 
 using namespace eng;
 using pp::AdsManager;
@@ -43,14 +43,9 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
+// `samples` of tone at 8000 Hz (one second by default).
 std::shared_ptr<AudioClip> Tone(const std::string& name, int samples = 8000) {
-    std::vector<float> s(static_cast<std::size_t>(samples));
-    for (std::size_t i = 0; i < s.size(); ++i) s[i] = 0.2f * static_cast<float>(std::sin(0.3 * static_cast<double>(i)));
-    std::string error;
-    auto clip = AudioClip::FromMemory(soundgen::EncodeWav16(s, 8000), name, error);
-    EXPECT_TRUE(clip) << error;
-    if (clip) clip->assetName = name;
-    return clip;
+    return testkit::ToneClip(samples / 8000.0, name);
 }
 
 // A distinct little sprite (compared by identity).

@@ -28,6 +28,7 @@
 
 #include "engine/platform/Prefs.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 #include "support/StartCatalogue.h"
 
 namespace fs = std::filesystem;
@@ -67,13 +68,6 @@ protected:
         for (const CatalogueLevel& l : catalogue_)
             if (!fs::exists(TemplateFile(l.stem)) || !fs::exists(SolutionFile(l.stem)))
                 GTEST_SKIP() << "level '" << l.stem << "' (template or solution) is not in the assets yet";
-        std::string tmpl = (fs::temp_directory_path() / "pp-flow-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
 
     const CatalogueLevel& Level(int n) const { return catalogue_.at(std::size_t(n - 1)); }
@@ -139,7 +133,7 @@ protected:
     }
 
     std::vector<CatalogueLevel> catalogue_;
-    fs::path dir_;
+    testkit::TempDir dir_{"pp-flow"};
 };
 
 // From a fresh install: tile 1, then levels 1..k each won and left through

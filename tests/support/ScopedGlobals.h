@@ -33,6 +33,22 @@ private:
     eng::Sprite::NamedResolver saved_;
 };
 
+// The touch scripts' world-to-screen mapping (the main camera's, installed
+// when the program starts).
+class ScopedWorldToScreen {
+public:
+    ScopedWorldToScreen() : saved_(eng::TouchScript::worldToScreen()) {}
+    explicit ScopedWorldToScreen(std::function<eng::Vec2(eng::Vec3)> replacement) : ScopedWorldToScreen() {
+        eng::TouchScript::SetWorldToScreen(std::move(replacement));
+    }
+    ~ScopedWorldToScreen() { eng::TouchScript::SetWorldToScreen(saved_); }
+    ScopedWorldToScreen(const ScopedWorldToScreen&) = delete;
+    ScopedWorldToScreen& operator=(const ScopedWorldToScreen&) = delete;
+
+private:
+    std::function<eng::Vec2(eng::Vec3)> saved_;
+};
+
 // The assets root and the baked-assets root; the asset cache is cleared
 // when they change back, so nothing loaded from the test's root stays.
 class ScopedAssetRoots {
@@ -49,6 +65,10 @@ public:
     }
     ScopedAssetRoots(const ScopedAssetRoots&) = delete;
     ScopedAssetRoots& operator=(const ScopedAssetRoots&) = delete;
+
+    // The roots in force before the guard (the project's, in most tests).
+    const std::string& savedRoot() const { return root_; }
+    const std::string& savedBakedRoot() const { return baked_; }
 
 private:
     std::string root_, baked_;

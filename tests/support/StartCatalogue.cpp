@@ -23,13 +23,6 @@ const json* FindComponent(const json& object, const std::string& type) {
 }
 }  // namespace
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::vector<CatalogueLevel> StartSceneCatalogue(const fs::path& assets) {
     std::vector<CatalogueLevel> out;
     const fs::path scene = assets / "scenes" / "start.json";

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+
 namespace proctest {
 
 // A level of the built-in catalogue: its number in the menu (slot + 1) and template stem.
@@ -17,7 +19,7 @@ struct CatalogueLevel {
 // The levels of scenes/start.json under `assets`, in menu order; empty when the scene or its menu is missing.
 std::vector<CatalogueLevel> StartSceneCatalogue(const std::filesystem::path& assets);
 
-// A file's bytes ("" when it cannot be read).
-std::string ReadFile(const std::filesystem::path& p);
+// The kit's whole-file read, under the name these tests use.
+using testkit::ReadFile;
 
 }  // namespace proctest

@@ -10,8 +10,7 @@ void StepFrames(eng::World& world, int frames, double dt) {
 
 int FramesFor(double seconds) {
     if (!(seconds > 0)) return 0;
-    // The tolerance keeps 0.5 s at 30 frames despite the rounding of 1/60.
-    return int(std::ceil(seconds / kFrameSeconds - 1e-9));
+    return int(std::lround(seconds * 60.0));
 }
 
 void StepSeconds(eng::World& world, double seconds) { StepFrames(world, FramesFor(seconds)); }

@@ -14,8 +14,8 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 
 // Runs `frames` frames of `dt` seconds each.
 void StepFrames(eng::World& world, int frames, double dt = kFrameSeconds);
-// Runs whole 1/60 s frames until at least `seconds` have passed (a partial
-// frame counts as one: 0.1 s is 6 frames, 0.11 s is 7).
+// Runs `seconds` of 1/60 s frames, rounded to the nearest whole frame as the
+// runner's --seconds does (0.1 s is 6 frames, 0.11 s is 7, 0.105 s is 6).
 void StepSeconds(eng::World& world, double seconds);
 // Frames StepSeconds runs for `seconds`.
 int FramesFor(double seconds);

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 #include "support/StartCatalogue.h"
 
 namespace fs = std::filesystem;
@@ -71,13 +72,6 @@ protected:
         level2_ = LevelStem(1);
         ASSERT_FALSE(level1_.empty());
         ASSERT_TRUE(fs::exists(kAssets / "solutions" / (level1_ + ".json")));
-        std::string tmpl = (fs::temp_directory_path() / "pp-ads-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
 
     // Lobby → (the app-open closed when `appOpen`) → Play → tile 1 → level 1
@@ -118,7 +112,7 @@ protected:
     }
 
     std::string level1_, level2_;
-    fs::path dir_;
+    testkit::TempDir dir_{"pp-ads-e2e"};
 };
 
 TEST_F(AdsEndToEnd, APlayersFirstLevelWithTheShippedServices) {
