@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
 #include "support/Files.h"
+#include "support/ScopedGlobals.h"
 
 using namespace eng;
 
@@ -112,8 +113,7 @@ TEST(RenderTexture, LoadsPngBottomRowFirstAndNamesBrokenFiles) {
         std::fclose(f);
     }
 
-    const std::string oldRoot = Assets::root();
-    Assets::setRoot(dir.string());
+    const testkit::ScopedAssetRoots roots(dir.string(), Assets::bakedRoot());
     std::string err;
     auto tex = Assets::Load<Texture2D>("ok.png", err);
     ASSERT_TRUE(tex) << err;
@@ -126,5 +126,4 @@ TEST(RenderTexture, LoadsPngBottomRowFirstAndNamesBrokenFiles) {
         EXPECT_FALSE(Assets::Load<Texture2D>(bad, err));
         EXPECT_NE(err.find(bad), std::string::npos) << err;
     }
-    Assets::setRoot(oldRoot);
 }

@@ -29,6 +29,7 @@
 #include "engine/platform/Prefs.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/ScriptSteps.h"
 #include "support/StartCatalogue.h"
 
 namespace fs = std::filesystem;
@@ -53,10 +54,8 @@ std::string TilePath(int n) {
 }
 std::string CopyPath(const std::string& stem) { return "PlayArea/" + stem + "(Clone)"; }
 
-json WaitFor(const std::string& path, double seconds) {
-    return {{"do", "waitFor"}, {"object", path}, {"seconds", seconds}};
-}
-json Tap(const std::string& path) { return {{"do", "tap"}, {"object", path}}; }
+using testkit::steps::Tap;
+using testkit::steps::WaitFor;
 
 json Report(int level, const char* status) { return {{"platform", "Desktop"}, {"level", level}, {"status", status}}; }
 

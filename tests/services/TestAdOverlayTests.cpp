@@ -26,6 +26,7 @@
 #include "engine/ui/RectTransform.h"
 #include "services/sim/TestAdOverlay.h"
 #include "support/GlTestContext.h"
+#include "support/ScriptSteps.h"
 
 using namespace eng;
 using svc::sim::AdView;
@@ -164,10 +165,8 @@ TEST_F(TestAdOverlayTest, AFingerHeldWhenAnAdComesUpEndsCanceledAndItsReleaseIsT
 
 TEST_F(TestAdOverlayTest, AScriptedTapOnTheCloseButtonClosesTheAd) {
     s->ShowAd(Interstitial());
-    std::string error;
-    auto script =
-        TouchScript::Parse(R"({"steps": [{"do": "tap", "object": "TestAds/Fullscreen/Close"}]})", "close.json", error);
-    ASSERT_TRUE(script) << error;
+    auto script = testkit::steps::Parse(testkit::steps::Script({testkit::steps::Tap("TestAds/Fullscreen/Close")}));
+    ASSERT_TRUE(script);
     for (int i = 0; i < 10; ++i) {
         script->Update(s->world, kFrame);
         s->world.Tick(kFrame);

@@ -20,6 +20,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/ScriptSteps.h"
 #include "support/StartCatalogue.h"
 
 namespace fs = std::filesystem;
@@ -54,9 +55,9 @@ std::string LevelStem(int slot) {
     return "";
 }
 
-json WaitFor(const std::string& path, double seconds) { return {{"do", "waitFor"}, {"object", path}, {"seconds", seconds}}; }
-json Tap(const std::string& path) { return {{"do", "tap"}, {"object", path}}; }
-json Wait(double seconds) { return {{"do", "wait"}, {"seconds", seconds}}; }
+using testkit::steps::Tap;
+using testkit::steps::Wait;
+using testkit::steps::WaitFor;
 
 constexpr const char* kClose = "TestAds/Fullscreen/Close";
 constexpr const char* kTile1 = "MenuCanvas/LevelsPanel/Strip/Page1/Level1";
