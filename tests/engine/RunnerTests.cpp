@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <CLI/CLI.hpp>
+#include <SDL.h>
 
 #include "app/BuildInfo.h"
 #include "app/Dump.h"
@@ -30,6 +31,7 @@
 #include "engine/platform/Prefs.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/GlTestContext.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -333,6 +335,24 @@ TEST_F(RunnerTest, ExtensionsAddFlagsAndRunAroundTheFrames) {
     EXPECT_FALSE(fs::exists(dumpPath()));
 
     failStart = false;  // the probe stays registered: later runs must start
+}
+
+// A run inside a program that already uses SDL (this one's GL context) shuts
+// down only what it opened: the host's context still draws afterwards.
+TEST_F(RunnerTest, AnInProcessRunLeavesTheHostsGraphicsRunning) {
+    std::string error;
+    ASSERT_NE(rendertest::SharedGlWindow(error), nullptr) << error;
+    const std::string data = dataDir().string(), scene = (kFixtures / "small.json").string();
+    const char* argv[] = {"pocket-puzzles", "--headless", "--frames", "2", "--scene", scene.c_str(),
+                          "--data-dir", data.c_str()};
+    app::RunOptions options;
+    ASSERT_FALSE(app::ParseOptions(8, argv, options, error).has_value()) << error;
+    EXPECT_EQ(app::Run(options), app::kExitOk);
+
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the run shut down the host's video";
+    ASSERT_NE(rendertest::SharedGlWindow(error), nullptr) << error;
+    eng::World world;
+    EXPECT_TRUE(eng::RenderSystem::Create(world, error)) << error;
 }
 
 // A script handed over by an extension replaces the one of --script, and its
