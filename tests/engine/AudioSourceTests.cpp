@@ -22,13 +22,14 @@
 #include "engine/core/World.h"
 #include "engine/scene/SceneLoader.h"
 #include "support/ToneClip.h"
+#include "support/WorldFixture.h"
 #include "tools/soundgen/AudioFile.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
 using testkit::ToneClip;
 
@@ -89,7 +90,7 @@ protected:
         Application::isHeadless = wasHeadless_;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world_->Tick(kFrame);
+        testkit::StepFrames(*world_, n);
     }
 
     std::unique_ptr<World> world_;

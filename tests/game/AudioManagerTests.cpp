@@ -21,11 +21,12 @@
 #include "game/flow/AudioManager.h"
 #include "game/flow/VibrateController.h"
 #include "support/ToneClip.h"
+#include "support/WorldFixture.h"
 
 namespace pp {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
 using testkit::ToneClip;
 
@@ -64,7 +65,7 @@ protected:
         eng::Application::isHeadless = wasHeadless_;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world_->Tick(kFrame);
+        testkit::StepFrames(*world_, n);
     }
 
     // "name" with children Music and SFX, as on the managers object; woken with its references set.

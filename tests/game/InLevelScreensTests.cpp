@@ -34,6 +34,7 @@
 #include "game/flow/UIWinState.h"
 #include "game/flow/VibrateController.h"
 #include "support/ToneClip.h"
+#include "support/WorldFixture.h"
 #include "tests/game/ads/SimAdStack.h"
 
 using namespace eng;
@@ -41,7 +42,7 @@ using pp::AdsManager;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
 // `samples` of tone at 8000 Hz (one second by default).
 std::shared_ptr<AudioClip> Tone(const std::string& name, int samples = 8000) {
@@ -194,7 +195,7 @@ public:  // the case tables' lambdas reach in
     static const std::shared_ptr<Sprite>& Shown(Button* b) { return b->GetComponent<Image>()->sprite(); }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) wp->Tick(kFrame);
+        testkit::StepFrames(*wp, n);
     }
     // Placements asked for since `from`, space separated.
     std::string PlacementsSince(std::size_t from) const {

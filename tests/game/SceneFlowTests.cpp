@@ -31,6 +31,7 @@
 #include "game/flow/SceneController.h"
 #include "support/Files.h"
 #include "support/ToneClip.h"
+#include "support/WorldFixture.h"
 #include "tests/game/ads/SimAdStack.h"
 
 using namespace eng;
@@ -39,7 +40,7 @@ using pp::SceneController;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
 // One second of tone.
 std::shared_ptr<AudioClip> Tone(const std::string& name) { return testkit::ToneClip(1.0, name); }
@@ -112,7 +113,7 @@ protected:
 
     void Wake() { flowGo->SetActive(true); }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) w.Tick(kFrame);
+        testkit::StepFrames(w, n);
     }
     bool Shown(int i) const { return screens[i].scene->activeSelf() && screens[i].canvas->activeSelf(); }
     int ShownCount() const {
@@ -391,7 +392,7 @@ protected:
     void TearDown() override { InputSystem::instance().Reset(); }
 
     void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i) w.Tick(kFrame);
+        testkit::StepFrames(w, n);
     }
     // Down at `from`, then to `to` in 10 steps, optionally released.
     void Drag(Vec2 from, Vec2 to, bool release) {

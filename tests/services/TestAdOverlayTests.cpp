@@ -27,6 +27,7 @@
 #include "services/sim/TestAdOverlay.h"
 #include "support/GlTestContext.h"
 #include "support/ScriptSteps.h"
+#include "support/WorldFixture.h"
 
 using namespace eng;
 using svc::sim::AdView;
@@ -34,7 +35,7 @@ using svc::sim::TestAdOverlay;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kFrame = testkit::kFrameSeconds;
 const Vec2 kCentre{540, 960};
 const Vec2 kCloseCentre{960, 1800};  // 160 px circle, 40 px from the top-right corner
 const Vec2 kInStrip{540, 60};        // the default banner is 125 px high
@@ -89,7 +90,7 @@ struct Stage {
         InputSystem::instance().Reset();
     }
     void Ticks(int n) {
-        for (int i = 0; i < n; ++i) world.Tick(kFrame);
+        testkit::StepFrames(world, n);
     }
     void Tap(Vec2 p) {
         InputSystem::instance().FingerDown(0, p);
@@ -312,7 +313,7 @@ protected:
         RenderFixture::TearDown();
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Tick(kFrame);
+        testkit::StepFrames(world, n);
         Draw();
     }
     void Shot(const std::string& name) {
