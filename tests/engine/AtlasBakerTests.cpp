@@ -83,12 +83,7 @@ protected:
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(src_ / name, std::ios::binary) << text;
     }
-    std::string ReadOut(const std::string& name) {
-        std::ifstream in(out_ / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string ReadOut(const std::string& name) { return testkit::ReadFile(out_ / name); }
 
     testkit::TempDir root_{"pp-atlas"};
     fs::path src_, out_;

@@ -168,12 +168,10 @@ TEST(SoundGenTest, EveryShippedRecipeBakesToALoadableClip) {
         if (entry.path().extension() != ".json") continue;
         ++recipes;
         SCOPED_TRACE(entry.path().string());
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
+        const std::string text = testkit::ReadFile(entry.path());
         std::vector<uint8_t> bytes;
         std::string error;
-        ASSERT_TRUE(BakeText(text.str(), entry.path().string(), FileFormat::Wav, 0.5f, bytes, error)) << error;
+        ASSERT_TRUE(BakeText(text, entry.path().string(), FileFormat::Wav, 0.5f, bytes, error)) << error;
         auto clip = eng::AudioClip::FromMemory(bytes, entry.path().string(), error);
         ASSERT_TRUE(clip) << error;
         EXPECT_GT(clip->length(), 0.005f);
