@@ -221,7 +221,10 @@ int Run(const RunOptions& o) {
 
     // The window (offscreen when headless) opens before the scene loads:
     // renderers made by the scene may need the GL context.
+    // A host that already runs SDL (the test program's GL context) keeps it:
+    // the run then shuts down only the subsystems it opened itself.
     bool sdlStarted = false;
+    const bool sdlWasRunning = SDL_WasInit(SDL_INIT_EVERYTHING) != 0;
     std::unique_ptr<Window> window;
     if (SDL_Init(0) != 0) {
         ReportError(std::string("cannot start SDL: ") + SDL_GetError());
@@ -234,7 +237,7 @@ int Run(const RunOptions& o) {
         window = o.headless ? Window::OpenOffscreen(error) : Window::Open(eng::Application::productName(), error);
         if (!window && !o.headless) {
             ReportError(error + " (use --headless to run without a display)");
-            SDL_Quit();
+            if (!sdlWasRunning) SDL_Quit();
             CloseDataDir();
             return kExitFailure;
         }
@@ -410,7 +413,7 @@ int Run(const RunOptions& o) {
 
     pendingScript().reset();
     window.reset();
-    if (sdlStarted) SDL_Quit();
+    if (sdlStarted && !sdlWasRunning) SDL_Quit();
     CloseDataDir();
     return status;
 }

@@ -307,6 +307,8 @@ std::optional<TouchScript> TouchScript::Parse(std::string_view text, std::string
 
 void TouchScript::SetWorldToScreen(std::function<Vec2(Vec3)> fn) { WorldToScreenFn() = std::move(fn); }
 
+std::function<Vec2(Vec3)> TouchScript::worldToScreen() { return WorldToScreenFn(); }
+
 Vec2 TouchScript::WorldToScreen(Vec3 world) {
     if (const auto& fn = WorldToScreenFn()) return fn(world);
     const auto& in = InputSystem::instance();

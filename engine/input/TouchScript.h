@@ -95,6 +95,9 @@ public:
     // centred on the origin: screen = (x * 100 + 540, y * 100 + 960).
     // An empty function restores the default.
     static void SetWorldToScreen(std::function<Vec2(Vec3)> fn);
+    // The mapping now installed (empty: the default), so a caller that
+    // replaces it for a while can put it back.
+    static std::function<Vec2(Vec3)> worldToScreen();
     static Vec2 WorldToScreen(Vec3 world);
 
     // Resolvers for "object" targets, tried by descending priority (then in

@@ -72,6 +72,12 @@ void Sprite::SetNamedResolver(NamedResolver fn) {
     r.fn = std::move(fn);
 }
 
+Sprite::NamedResolver Sprite::namedResolver() {
+    auto& r = resolver();
+    std::lock_guard lock(r.mutex);
+    return r.fn;
+}
+
 namespace {
 const bool kRegistered = [] {
     Assets::RegisterLoader(Sprite::kAssetClass, [](const std::string& name, std::string& error) -> std::shared_ptr<Asset> {

@@ -42,6 +42,9 @@ public:
     // `error` set when it does not know the name. An empty function removes it.
     using NamedResolver = std::function<std::shared_ptr<Sprite>(const std::string& name, std::string& error)>;
     static void SetNamedResolver(NamedResolver fn);
+    // The resolver now installed (empty when none), so a caller that replaces
+    // it for a while can put it back.
+    static NamedResolver namedResolver();
 
 private:
     std::shared_ptr<Texture2D> texture_;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
 #include "tools/atlasbake/AtlasBaker.h"
 #include "tools/atlasbake/AtlasPacker.h"
 #include "tools/atlasbake/SvgCheck.h"
@@ -74,26 +75,18 @@ bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 class AtlasBakerTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "pp-atlas-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
         src_ = root_ / "art" / "items";
         out_ = root_ / "out";
         fs::create_directories(src_);
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(src_ / name, std::ios::binary) << text;
     }
-    std::string ReadOut(const std::string& name) {
-        std::ifstream in(out_ / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string ReadOut(const std::string& name) { return testkit::ReadFile(out_ / name); }
 
-    fs::path root_, src_, out_;
+    testkit::TempDir root_{"pp-atlas"};
+    fs::path src_, out_;
 };
 
 const Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255}, kWhite{255, 255, 255, 255};

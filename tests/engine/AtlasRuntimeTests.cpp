@@ -13,6 +13,8 @@
 #include "engine/core/Asset.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
+#include "support/Files.h"
+#include "support/ScopedGlobals.h"
 #include "tools/atlasbake/AtlasBaker.h"
 
 namespace fs = std::filesystem;
@@ -32,19 +34,9 @@ std::string Square(int w, int h, const char* top, const char* bottom) {
 class AtlasRuntimeTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "pp-atlasrt-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        oldRoot_ = Assets::root();
-        oldBaked_ = Assets::bakedRoot();
         Assets::setRoot((dir_ / "assets").string());
         Assets::setBakedRoot("");
         SpriteAtlas::InstallResolver();
-    }
-    void TearDown() override {
-        Assets::setRoot(oldRoot_);
-        Assets::setBakedRoot(oldBaked_);
-        fs::remove_all(dir_);
     }
     atlasbake::BakeResult Bake(const std::string& atlas, const std::vector<std::pair<std::string, std::string>>& files) {
         fs::path src = dir_ / "art" / atlas;
@@ -56,8 +48,10 @@ protected:
         return r;
     }
 
-    fs::path dir_;
-    std::string oldRoot_, oldBaked_;
+    testkit::TempDir dir_{"pp-atlasrt"};
+    // Put back after the test, in this order: the resolver, then the roots.
+    testkit::ScopedAssetRoots roots_;
+    testkit::ScopedSpriteResolver resolver_;
 };
 
 }  // namespace
@@ -158,8 +152,8 @@ TEST_F(AtlasRuntimeTest, MalformedMetadataNamesTheFileAndField) {
 
 TEST_F(AtlasRuntimeTest, TheProjectsOwnArtIsBakedAndResolves) {
     // The game's own asset folders: sources, and the build's baked files.
-    Assets::setRoot(oldRoot_);
-    Assets::setBakedRoot(oldBaked_);
+    Assets::setRoot(roots_.savedRoot());
+    Assets::setBakedRoot(roots_.savedBakedRoot());
     const char* names[] = {"ui/button_green", "ui/panel", "ui/star", "ui/heart", "fx/dot", "fx/sparkle", "props/cup", "props/ball"};
     for (const char* n : names) {
         SCOPED_TRACE(n);

@@ -11,6 +11,9 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Asset.h"
 #include "engine/scene/Validator.h"
+#include "support/Files.h"
+#include "support/ScopedGlobals.h"
+#include "support/ToneClip.h"
 #include "tools/soundgen/AudioFile.h"
 #include "tools/soundgen/SoundGen.h"
 
@@ -18,11 +21,7 @@ using namespace eng;
 
 namespace {
 
-std::vector<float> Tone(std::size_t n) {
-    std::vector<float> s(n);
-    for (std::size_t i = 0; i < n; ++i) s[i] = 0.5f * static_cast<float>(std::sin(0.07 * static_cast<double>(i)));
-    return s;
-}
+std::vector<float> Tone(std::size_t n) { return testkit::ToneSamples(n, 0.5f, 0.07); }
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
@@ -89,26 +88,17 @@ TEST(AudioClipTest, BrokenFilesAreClearErrors) {
 class AudioClipAssetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = Assets::root();
-        baked_ = Assets::bakedRoot();
-        dir_ = std::filesystem::temp_directory_path() / ("pp-audio-assets-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_ / "source" / "audio");
         std::filesystem::create_directories(dir_ / "baked" / "audio");
         Assets::setRoot((dir_ / "source").string());
         Assets::setBakedRoot((dir_ / "baked").string());
     }
-    void TearDown() override {
-        Assets::setRoot(root_);
-        Assets::setBakedRoot(baked_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
     void Write(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
         std::ofstream f(dir_ / p, std::ios::binary);
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    std::filesystem::path dir_;
-    std::string root_, baked_;
+    testkit::TempDir dir_{"pp-audio-assets"};
+    testkit::ScopedAssetRoots roots_;
 };
 
 TEST_F(AudioClipAssetTest, SourceAssetsComeFirstThenBakedOnes) {

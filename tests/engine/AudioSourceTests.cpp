@@ -21,24 +21,17 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneLoader.h"
+#include "support/ToneClip.h"
+#include "support/WorldFixture.h"
 #include "tools/soundgen/AudioFile.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
-// A clip of `seconds` of a quiet tone, made in memory.
-std::shared_ptr<AudioClip> ToneClip(double seconds, const std::string& name, int rate = 8000) {
-    std::vector<float> s(static_cast<std::size_t>(std::llround(seconds * rate)));
-    for (std::size_t i = 0; i < s.size(); ++i) s[i] = 0.2f * static_cast<float>(std::sin(0.3 * static_cast<double>(i)));
-    std::string error;
-    auto clip = AudioClip::FromMemory(soundgen::EncodeWav16(s, rate), name, error);
-    EXPECT_TRUE(clip) << error;
-    if (clip) clip->assetName = name;
-    return clip;
-}
+using testkit::ToneClip;
 
 // An output that records what the sources ask of it.
 class RecordingOutput : public AudioOutput {
@@ -97,7 +90,7 @@ protected:
         Application::isHeadless = wasHeadless_;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world_->Tick(kFrame);
+        testkit::StepFrames(*world_, n);
     }
 
     std::unique_ptr<World> world_;
@@ -391,8 +384,7 @@ TEST_F(MixerTest, OggClipsDecodeOnTheDevice) {
     World world;
     auto device = std::dynamic_pointer_cast<MixerOutput>(AudioSystem::Of(world).output());
     ASSERT_TRUE(device);
-    std::vector<float> tone(44100);
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+    const std::vector<float> tone = testkit::ToneSamples(44100, 0.3f, 0.05);
     std::vector<uint8_t> ogg;
     std::string error;
     ASSERT_TRUE(soundgen::EncodeOggVorbis(tone, 44100, 0.4f, ogg, error)) << error;

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataDir.h"
+#include "support/Files.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -35,16 +36,12 @@ private:
 
 struct DataDirTest : testing::Test {
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "pp-datadir-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        tmp = tmpl;
         DataDir::SetOverride("");
     }
     void TearDown() override {
         DataDir::SetOverride("");
-        fs::remove_all(tmp);
     }
-    fs::path tmp;
+    testkit::TempDir tmp{"pp-datadir"};
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <SDL_image.h>
 
 #include "engine/render/ImageFile.h"
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
 using eng::Color32;
@@ -65,16 +66,7 @@ TEST(ImageFile, CropTakesRowsFromTheBottom) {
 
 class ImageFileWrite : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "pp-imagefile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    fs::path dir_;
+    testkit::TempDir dir_{"pp-imagefile"};
 };
 
 TEST_F(ImageFileWrite, PngReadsBackTopRowFirst) {

@@ -8,12 +8,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/World.h"
+#include "support/WorldFixture.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
 std::vector<std::string> g_calls;
 
@@ -41,7 +42,7 @@ public:
     void Take(int) {}
 };
 
-class InvokeTest : public ::testing::Test {
+class InvokeTest : public testkit::WorldTest {
 protected:
     void SetUp() override { g_calls.clear(); }
     InvokeProbe* AddProbe(const std::string& label) {
@@ -49,10 +50,7 @@ protected:
         p->label = label;
         return p;
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Tick(kFrame);
-    }
-    World world;
+    void Frames(int n) { Step(n); }
 };
 
 }  // namespace

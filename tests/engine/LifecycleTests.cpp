@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "support/WorldFixture.h"
 
 using namespace eng;
 
@@ -63,7 +64,7 @@ public:
     }
 };
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
 // On a dormant object the label is set before Awake; on a live one after.
 Probe* AddProbe(GameObject* go, const std::string& label) {
@@ -72,10 +73,9 @@ Probe* AddProbe(GameObject* go, const std::string& label) {
     return p;
 }
 
-class LifecycleTest : public ::testing::Test {
+class LifecycleTest : public testkit::WorldTest {
 protected:
     void SetUp() override { g_events.clear(); }
-    World world;
 };
 
 }  // namespace

@@ -10,26 +10,11 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "support/Files.h"
 
 using namespace eng;
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "pp-log-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 }  // namespace
 
@@ -46,8 +31,8 @@ TEST(Log, InfoGoesToStdoutWarningsAndErrorsToStderrWithPrefixes) {
 }
 
 TEST(Log, FileReceivesEveryLineAndIsAppendedTo) {
-    TempDir dir;
-    auto file = dir.path / "log.txt";
+    const testkit::TempDir dir("pp-log");
+    auto file = dir / "log.txt";
     LogSystem::SetConsoleEnabled(false);
     LogSystem::OpenFile(file.string());
     Debug::Log("first run");
@@ -57,14 +42,14 @@ TEST(Log, FileReceivesEveryLineAndIsAppendedTo) {
     Debug::LogError("second run");
     LogSystem::CloseFile();
     LogSystem::SetConsoleEnabled(true);
-    EXPECT_EQ(ReadFile(file), "[info] first run\n[error] second run\n");
+    EXPECT_EQ(testkit::ReadFile(file), "[info] first run\n[error] second run\n");
 }
 
 TEST(Log, UnopenableFileIsReportedAndConsoleKeepsWorking) {
-    TempDir dir;
+    const testkit::TempDir dir("pp-log");
     LogCapture capture;
     LogSystem::SetConsoleEnabled(false);
-    LogSystem::OpenFile((dir.path / "no-such-folder" / "log.txt").string());
+    LogSystem::OpenFile((dir / "no-such-folder" / "log.txt").string());
     Debug::Log("still logged");
     LogSystem::SetConsoleEnabled(true);
     EXPECT_TRUE(capture.ContainsError("no-such-folder/log.txt"));

@@ -15,14 +15,15 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneLoader.h"
+#include "support/WorldFixture.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
-class ParticleTest : public testing::Test {
+class ParticleTest : public testkit::WorldTest {
 protected:
     void SetUp() override { Random::InitState(1234); }
 
@@ -39,11 +40,7 @@ protected:
         go->SetActive(true);
         return ps;
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Tick(kFrame);
-    }
-
-    World world;
+    void Frames(int n) { Step(n); }
 };
 
 ParticleBurst Burst(float time, int count, int cycles = 1, float interval = 0.01f) {

@@ -91,6 +91,8 @@ struct PairCase {
     bool bTrigger;
     Body bBody;
 };
+// Test output shows the case by its name (not its bytes).
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
 
 class TriggerPairs : public PhysicsContactTest, public ::testing::WithParamInterface<PairCase> {};
 
@@ -192,6 +194,8 @@ struct EndCase {
     std::function<void(GameObject&)> end;
     std::function<void(GameObject&)> restart;  // null when it cannot come back
 };
+// Test output shows the case by its name (not its bytes).
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class EndingAPair : public PhysicsContactTest, public ::testing::WithParamInterface<EndCase> {};
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
+#include "support/Files.h"
 
 extern char** environ;
 
@@ -30,18 +32,6 @@ using namespace eng;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::vector<std::string> DirEntries(const fs::path& dir) {
     std::vector<std::string> names;
@@ -70,18 +60,14 @@ std::string IntegrityCheck(const fs::path& file) {
 class PrefsTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "pp-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
         PrefsStore::Close();
     }
     void TearDown() override {
         PrefsStore::Close();
-        fs::remove_all(dir_);
     }
     fs::path file() const { return dir_ / "prefs.sqlite"; }
 
-    fs::path dir_;
+    testkit::TempDir dir_{"pp-prefs"};
 };
 
 }  // namespace
@@ -198,27 +184,27 @@ TEST_F(PrefsTest, UnusableStoreIsReportedServesDefaultsAndIsLeftUntouched) {
          [](const fs::path& dir) {
              std::string junk;
              for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 7919) % 251);
-             WriteBytes(dir / "prefs.sqlite", junk);
+             testkit::WriteFile(dir / "prefs.sqlite", junk);
              return dir;
          }},
         {"a text file",
          [](const fs::path& dir) {
-             WriteBytes(dir / "prefs.sqlite", "level=12\nname=Ana\n");
+             testkit::WriteFile(dir / "prefs.sqlite", "level=12\nname=Ana\n");
              return dir;
          }},
         {"damaged table pages",
          [&](const fs::path& dir) {
              goodStore(dir);
-             std::string bytes = ReadBytes(dir / "prefs.sqlite");
+             std::string bytes = testkit::ReadFile(dir / "prefs.sqlite");
              for (size_t i = 4096 * 2; i < 4096 * 6 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5 ^ i);
-             WriteBytes(dir / "prefs.sqlite", bytes);
+             testkit::WriteFile(dir / "prefs.sqlite", bytes);
              return dir;
          }},
         {"truncated file",
          [&](const fs::path& dir) {
              goodStore(dir);
-             std::string bytes = ReadBytes(dir / "prefs.sqlite");
-             WriteBytes(dir / "prefs.sqlite", bytes.substr(0, bytes.size() / 2));
+             std::string bytes = testkit::ReadFile(dir / "prefs.sqlite");
+             testkit::WriteFile(dir / "prefs.sqlite", bytes.substr(0, bytes.size() / 2));
              return dir;
          }},
         {"a folder in its place",
@@ -228,7 +214,7 @@ TEST_F(PrefsTest, UnusableStoreIsReportedServesDefaultsAndIsLeftUntouched) {
          }},
         {"a file in place of the folder",
          [](const fs::path& dir) {
-             WriteBytes(dir / "data", "not a folder");
+             testkit::WriteFile(dir / "data", "not a folder");
              return dir / "data";
          }},
     };
@@ -239,7 +225,7 @@ TEST_F(PrefsTest, UnusableStoreIsReportedServesDefaultsAndIsLeftUntouched) {
         fs::create_directories(caseDir);
         fs::path openDir = c.make(caseDir);
         fs::path target = openDir / "prefs.sqlite";
-        std::string before = fs::is_regular_file(target) ? ReadBytes(target) : "";
+        std::string before = fs::is_regular_file(target) ? testkit::ReadFile(target) : "";
         auto entriesBefore = DirEntries(caseDir);
 
         LogCapture capture;
@@ -255,7 +241,7 @@ TEST_F(PrefsTest, UnusableStoreIsReportedServesDefaultsAndIsLeftUntouched) {
         PrefsStore::Close();
 
         if (!before.empty()) {
-            EXPECT_TRUE(ReadBytes(target) == before) << "the damaged file was changed";
+            EXPECT_TRUE(testkit::ReadFile(target) == before) << "the damaged file was changed";
         }
         EXPECT_EQ(DirEntries(caseDir), entriesBefore) << "files were added or removed";
     }
@@ -288,19 +274,22 @@ const char* const kCrashTest = "PrefsCrash.KilledWriterLosesAtMostTheWriteInFlig
 TEST(PrefsCrash, KilledWriterLosesAtMostTheWriteInFlight) {
     if (const char* dir = std::getenv(kWriterDirEnv)) RunWriter(dir);
 
-    std::string tmpl = (fs::temp_directory_path() / "pp-prefs-crash-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path dir = tmpl;
+    const testkit::TempDir tmp("pp-prefs-crash");
+    const fs::path dir = tmp.path();
     const fs::path file = dir / "prefs.sqlite";
 
     // Everything the child needs is prepared before fork; after it the child
     // only duplicates descriptors and replaces itself with this same program.
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    // The running file itself, even when a rebuild has replaced it on disk meanwhile.
+    const std::string self = "/proc/self/exe";
     const std::string filter = std::string("--gtest_filter=") + kCrashTest;
     std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
     const std::string dirEnv = std::string(kWriterDirEnv) + "=" + dir.string();
     std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    // The child runs this one test whatever the parent was asked to run:
+    // GoogleTest's own variables (shards, filter, repeat, output) stay behind.
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "GTEST_", 6) != 0) envp.push_back(*e);
     envp.push_back(const_cast<char*>(dirEnv.c_str()));
     envp.push_back(nullptr);
     const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);

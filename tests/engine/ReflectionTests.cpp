@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/JsonRecords.h"
 #include "engine/scene/Serialize.h"
+#include "support/Files.h"
 #include "support/SceneTestTypes.h"
 
 using namespace eng;
@@ -55,15 +56,10 @@ namespace fs = std::filesystem;
 class TempAssets {
 public:
     TempAssets() : old_(Assets::root()) {
-        dir_ = fs::temp_directory_path() / ("pp-refl-" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "texts");
         Assets::setRoot(dir_.string());
     }
-    ~TempAssets() {
-        Assets::setRoot(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    ~TempAssets() { Assets::setRoot(old_); }
     void Write(const std::string& name, const std::string& text) {
         fs::create_directories((dir_ / name).parent_path());
         std::ofstream(dir_ / name) << text;
@@ -72,7 +68,7 @@ public:
 
 private:
     std::string old_;
-    fs::path dir_;
+    testkit::TempDir dir_{"pp-refl"};
 };
 
 ReadContext NoRefs() { return {}; }

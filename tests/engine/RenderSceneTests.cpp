@@ -11,6 +11,7 @@
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/SceneLoader.h"
+#include "support/ScopedGlobals.h"
 
 using namespace eng;
 
@@ -58,8 +59,8 @@ TEST(RenderSprite, CreateGivesBoundsUvAndPivot) {
 }
 
 TEST(RenderSprite, NamedSpritesGoThroughTheResolver) {
+    const testkit::ScopedSpriteResolver keep(nullptr);  // the atlas resolver comes back after the test
     std::string err;
-    Sprite::SetNamedResolver({});
     EXPECT_FALSE(Assets::Load<Sprite>("ui/none", err));
     EXPECT_NE(err.find("ui/none"), std::string::npos) << err;
 
@@ -74,8 +75,6 @@ TEST(RenderSprite, NamedSpritesGoThroughTheResolver) {
     err.clear();
     EXPECT_FALSE(Assets::Load<Sprite>("ui/other", err));
     EXPECT_EQ(err, "no atlas sprite 'ui/other'");
-    Sprite::SetNamedResolver({});
-    Assets::ClearCache();
 }
 
 TEST(RenderOrder, SortingOrderThenDepthThenHierarchy) {

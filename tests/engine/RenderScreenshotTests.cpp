@@ -24,6 +24,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 #include "support/GlTestContext.h"
 
 using namespace eng;
@@ -72,15 +73,13 @@ constexpr const char* kScene = R"({
 })";
 
 struct Fixture {
-    fs::path dir;
+    testkit::TempDir dir{"pp-shot"};
     Fixture() {
-        dir = fs::temp_directory_path() / ("pp-shot-" + std::to_string(::getpid()));
         fs::create_directories(dir / "assets/art");
         fs::create_directories(dir / "assets/scenes");
         WriteDisc(dir / "assets/art/disc.png", 128);
         std::ofstream(dir / "assets/scenes/start.json") << kScene;
     }
-    ~Fixture() { fs::remove_all(dir); }
     // A headless run of the fixture's assets; what it printed is kept for Output().
     int Run(std::vector<std::string> args) {
         args.insert(args.begin(), {"--headless", "--assets", (dir / "assets").string(), "--data-dir", (dir / "data").string()});

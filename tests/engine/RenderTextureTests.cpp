@@ -14,6 +14,8 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
+#include "support/Files.h"
+#include "support/ScopedGlobals.h"
 
 using namespace eng;
 
@@ -91,8 +93,8 @@ TEST(RenderTexture, BadSizesAndTexelCountsAreRefused) {
 
 TEST(RenderTexture, LoadsPngBottomRowFirstAndNamesBrokenFiles) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("pp-tex-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const testkit::TempDir tmp("pp-tex");
+    const std::filesystem::path& dir = tmp.path();
     // A 2x2 image: top row red, bottom row blue (SDL stores the top row first).
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(s, nullptr);
@@ -111,8 +113,7 @@ TEST(RenderTexture, LoadsPngBottomRowFirstAndNamesBrokenFiles) {
         std::fclose(f);
     }
 
-    const std::string oldRoot = Assets::root();
-    Assets::setRoot(dir.string());
+    const testkit::ScopedAssetRoots roots(dir.string(), Assets::bakedRoot());
     std::string err;
     auto tex = Assets::Load<Texture2D>("ok.png", err);
     ASSERT_TRUE(tex) << err;
@@ -125,6 +126,4 @@ TEST(RenderTexture, LoadsPngBottomRowFirstAndNamesBrokenFiles) {
         EXPECT_FALSE(Assets::Load<Texture2D>(bad, err));
         EXPECT_NE(err.find(bad), std::string::npos) << err;
     }
-    Assets::setRoot(oldRoot);
-    fs::remove_all(dir);
 }

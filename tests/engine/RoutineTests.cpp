@@ -13,12 +13,13 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/World.h"
+#include "support/WorldFixture.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
 // Counts destroyed routine frames: a local of this type dies with its frame.
 struct FrameSentinel {
@@ -82,7 +83,7 @@ protected:
         return world.CreateGameObject(name, parent)->AddComponent<RoutineHost>();
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Tick(kFrame);
+        testkit::StepFrames(world, n);
     }
     int destroyed = 0;  // frames destroyed; outlives the world, which destroys what is left
     World world;

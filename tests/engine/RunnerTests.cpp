@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <CLI/CLI.hpp>
+#include <SDL.h>
 
 #include "app/BuildInfo.h"
 #include "app/Dump.h"
@@ -29,6 +30,8 @@
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Prefs.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/GlTestContext.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -39,25 +42,17 @@ const fs::path kFixtures = fs::path(PP_TEST_FIXTURES) / "runner";
 
 using RunResult = proctest::ProcessResult;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testkit::ReadFile;
 
 class RunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "pp-runner-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
+    // The in-process runs (app::Run) leave the headless flag, the data-folder
+    // override and a closed store behind: put back what the other tests expect.
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        eng::Application::isHeadless = headless_;
+        eng::DataDir::SetOverride("");
+        eng::PrefsStore::OpenInMemory();
     }
-
     fs::path dataDir() const { return dir_ / "data"; }
     fs::path dumpPath() const { return dir_ / "dump.json"; }
 
@@ -79,7 +74,8 @@ protected:
         return json::parse(ReadFile(dumpPath()));
     }
 
-    fs::path dir_;
+    testkit::TempDir dir_{"pp-runner"};
+    const bool headless_ = eng::Application::isHeadless;
 };
 
 // The stderr of a failed run: exactly one line, naming the program.
@@ -314,6 +310,10 @@ TEST_F(RunnerTest, ExtensionsAddFlagsAndRunAroundTheFrames) {
         return true;
     }();
     (void)registered;
+    // The probe stays registered for the whole process and sees every later
+    // in-process run: count only this test's runs (a repeat included).
+    calls.clear();
+    failStart = false;
 
     const std::string data = dataDir().string(), dump = dumpPath().string();
     const char* argv[] = {"pocket-puzzles", "--headless", "--frames", "3", "--probe-level", "12",
@@ -334,11 +334,25 @@ TEST_F(RunnerTest, ExtensionsAddFlagsAndRunAroundTheFrames) {
     EXPECT_EQ(calls, (std::vector<std::string>{"start@0"}));
     EXPECT_FALSE(fs::exists(dumpPath()));
 
-    // Leave the process as the other tests expect it (the probe stays registered).
-    failStart = false;
-    eng::Application::isHeadless = false;
-    eng::DataDir::SetOverride("");
-    eng::PrefsStore::OpenInMemory();
+    failStart = false;  // the probe stays registered: later runs must start
+}
+
+// A run inside a program that already uses SDL (this one's GL context) shuts
+// down only what it opened: the host's context still draws afterwards.
+TEST_F(RunnerTest, AnInProcessRunLeavesTheHostsGraphicsRunning) {
+    std::string error;
+    ASSERT_NE(rendertest::SharedGlWindow(error), nullptr) << error;
+    const std::string data = dataDir().string(), scene = (kFixtures / "small.json").string();
+    const char* argv[] = {"pocket-puzzles", "--headless", "--frames", "2", "--scene", scene.c_str(),
+                          "--data-dir", data.c_str()};
+    app::RunOptions options;
+    ASSERT_FALSE(app::ParseOptions(8, argv, options, error).has_value()) << error;
+    EXPECT_EQ(app::Run(options), app::kExitOk);
+
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the run shut down the host's video";
+    ASSERT_NE(rendertest::SharedGlWindow(error), nullptr) << error;
+    eng::World world;
+    EXPECT_TRUE(eng::RenderSystem::Create(world, error)) << error;
 }
 
 // A script handed over by an extension replaces the one of --script, and its

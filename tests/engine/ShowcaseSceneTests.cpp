@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -40,9 +41,8 @@ const json* FindComponent(const json& object, const std::string& type) {
 }  // namespace
 
 TEST(ShowcaseScene, PlaysThroughTheScriptAndDrawsEveryModule) {
-    const fs::path dir = fs::temp_directory_path() / ("pp-showcase-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const testkit::TempDir tmp("pp-showcase");
+    const std::filesystem::path& dir = tmp.path();
     const fs::path dump = dir / "dump.json", shot = dir / "shot.png";
     const proctest::ProcessResult run = proctest::RunProcess(
         PP_RUNNER_PATH,
@@ -94,5 +94,4 @@ TEST(ShowcaseScene, PlaysThroughTheScriptAndDrawsEveryModule) {
         }
     EXPECT_GT(white, 1000) << "the title's letters";
     SDL_FreeSurface(img);
-    fs::remove_all(dir);
 }

@@ -15,6 +15,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 #include "tools/soundgen/Recipe.h"
 #include "tools/soundgen/SoundGen.h"
 #include "tools/soundgen/Synth.h"
@@ -167,12 +168,10 @@ TEST(SoundGenTest, EveryShippedRecipeBakesToALoadableClip) {
         if (entry.path().extension() != ".json") continue;
         ++recipes;
         SCOPED_TRACE(entry.path().string());
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
+        const std::string text = testkit::ReadFile(entry.path());
         std::vector<uint8_t> bytes;
         std::string error;
-        ASSERT_TRUE(BakeText(text.str(), entry.path().string(), FileFormat::Wav, 0.5f, bytes, error)) << error;
+        ASSERT_TRUE(BakeText(text, entry.path().string(), FileFormat::Wav, 0.5f, bytes, error)) << error;
         auto clip = eng::AudioClip::FromMemory(bytes, entry.path().string(), error);
         ASSERT_TRUE(clip) << error;
         EXPECT_GT(clip->length(), 0.005f);
@@ -187,8 +186,8 @@ proctest::ProcessResult RunTool(const std::vector<std::string>& args, const fs::
 }
 
 TEST(SoundGenToolTest, WritesTheFileOrExplainsWhyNot) {
-    const fs::path dir = fs::temp_directory_path() / ("pp-soundgen-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const testkit::TempDir tmp("pp-soundgen");
+    const std::filesystem::path& dir = tmp.path();
     std::ofstream(dir / "ok.json") << R"({"layers": [{"wave": "sine", "frequency": 440, "length": 0.1}]})";
     std::ofstream(dir / "bad.json") << R"({"layers": [{"wave": "sine", "frequency": -3}]})";
 
@@ -212,8 +211,6 @@ TEST(SoundGenToolTest, WritesTheFileOrExplainsWhyNot) {
     EXPECT_NE(ext.err.find("x.mp3: the output must end in .wav or .ogg"), std::string::npos) << ext.err;
 
     EXPECT_EQ(RunTool({"-o", "x.wav"}, dir).status, 2);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace

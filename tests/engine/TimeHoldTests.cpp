@@ -11,12 +11,13 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "support/WorldFixture.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kFrame = testkit::kFrameSeconds;
 
 struct Step {
     enum Op { SetOwn, Hold, Release } op;

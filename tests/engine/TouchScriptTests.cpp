@@ -18,7 +18,9 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/TouchScript.h"
+#include "support/Files.h"
 #include "support/SceneTestTypes.h"
+#include "support/ScopedGlobals.h"
 
 namespace eng {
 namespace {
@@ -103,8 +105,8 @@ TEST(TouchScriptParse, BrokenJsonAndFiles) {
     EXPECT_EQ(err.rfind("script.json: not valid JSON: ", 0), 0u) << err;
     EXPECT_EQ(err.find("[json.exception"), std::string::npos) << err;
 
-    const auto dir = std::filesystem::temp_directory_path() / ("pp_touchscript_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const testkit::TempDir tmp("pp-touchscript");
+    const std::filesystem::path& dir = tmp.path();
     const std::string missing = (dir / "missing.json").string();
     EXPECT_FALSE(TouchScript::Load(missing, err));
     EXPECT_EQ(err.rfind(missing + ": cannot open the script", 0), 0u) << err;
@@ -116,7 +118,6 @@ TEST(TouchScriptParse, BrokenJsonAndFiles) {
     ASSERT_TRUE(s) << err;
     EXPECT_EQ(s->stepCount(), 2u);
     EXPECT_EQ(s->name(), good);
-    std::filesystem::remove_all(dir);
 }
 
 // --- running without a world ----------------------------------------------------
@@ -132,10 +133,9 @@ const Seen kNone{0, TouchPhase::Began, {}, 0};  // no touch this frame
 class TouchScriptRun : public ::testing::Test {
 protected:
     void SetUp() override { InputSystem::instance().Reset(); }
-    void TearDown() override {
-        InputSystem::instance().Reset();
-        TouchScript::SetWorldToScreen({});
-    }
+    void TearDown() override { InputSystem::instance().Reset(); }
+    // The script's own default mapping for the test; the camera's comes back after.
+    testkit::ScopedWorldToScreen mapping_{nullptr};
 
     // Runs frames the way the runner does (script, then the world's input
     // sampling) and compares touch 0 of every frame.

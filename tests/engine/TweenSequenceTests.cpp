@@ -13,23 +13,21 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/render/SpriteRenderer.h"
+#include "support/WorldFixture.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
-class SequenceTest : public ::testing::Test {
+class SequenceTest : public testkit::WorldTest {
 protected:
-    World world;
     GameObject* go = world.CreateGameObject("Mover");
     Transform& t = go->transform();
     std::vector<std::string> log;
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Tick(kFrame);
-    }
+    void Frames(int n) { Step(n); }
     // A linear 0 -> 1 tween of `v`.
     static Tween Ramp(float& v, float duration) {
         return Tweens::To([&v] { return v; }, [&v](float x) { v = x; }, 1.f, duration).SetEase(Ease::Linear);

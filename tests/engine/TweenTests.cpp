@@ -22,6 +22,7 @@
 #include "engine/text/UIText.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "support/WorldFixture.h"
 
 using namespace eng;
 
@@ -42,17 +43,14 @@ static_assert(ColorTarget<SpriteRenderer>);
 static_assert(ColorTarget<Graphic>);
 static_assert(AnchoredTarget<RectTransform>);
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public testkit::WorldTest {
 protected:
-    World world;
     GameObject* go = world.CreateGameObject("Mover");
     Transform& t = go->transform();
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Tick(kFrame);
-    }
+    void Frames(int n) { Step(n); }
 };
 
 // --- eases -------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "support/ScriptSteps.h"
 
 using namespace eng;
 
@@ -291,9 +292,8 @@ TEST_F(UIEventTest, ScriptedTapsCanNameUIObjects) {
     EXPECT_TRUE(t.screen);
     EXPECT_EQ(Vec2(t.position.x, t.position.y), (Vec2{900, 200}));
 
-    std::string error;
-    auto script = TouchScript::Parse(R"({"steps": [{"do": "tap", "object": "Canvas/Ok"}]})", "inline", error);
-    ASSERT_TRUE(script) << error;
+    auto script = testkit::steps::Parse(testkit::steps::Script({testkit::steps::Tap("Canvas/Ok")}));
+    ASSERT_TRUE(script);
     for (int i = 0; i < 30 && !script->finished(); ++i) {
         script->Update(w, 1.0 / 60);
         Frame();

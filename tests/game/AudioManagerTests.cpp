@@ -21,23 +21,15 @@
 #include "engine/platform/Prefs.h"
 #include "game/flow/AudioManager.h"
 #include "game/flow/VibrateController.h"
-#include "tools/soundgen/AudioFile.h"
+#include "support/ToneClip.h"
+#include "support/WorldFixture.h"
 
 namespace pp {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
-std::shared_ptr<eng::AudioClip> ToneClip(double seconds, const std::string& name) {
-    const int rate = 8000;
-    std::vector<float> s(static_cast<std::size_t>(std::llround(seconds * rate)));
-    for (std::size_t i = 0; i < s.size(); ++i) s[i] = 0.2f * static_cast<float>(std::sin(0.3 * static_cast<double>(i)));
-    std::string error;
-    auto clip = eng::AudioClip::FromMemory(soundgen::EncodeWav16(s, rate), name, error);
-    EXPECT_TRUE(clip) << error;
-    if (clip) clip->assetName = name;
-    return clip;
-}
+using testkit::ToneClip;
 
 // Records the gain each voice started with, by clip name.
 class RecordingOutput : public eng::AudioOutput {
@@ -74,7 +66,7 @@ protected:
         eng::Application::isHeadless = wasHeadless_;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world_->Tick(kFrame);
+        testkit::StepFrames(*world_, n);
     }
 
     // "name" with children Music and SFX, as on the managers object; woken with its references set.

@@ -73,6 +73,8 @@ struct UnlockCase {
     const char* wantLog;  // "" for none
     bool wantError;
 };
+// Test output shows the case by its name (not its bytes).
+void PrintTo(const UnlockCase& c, std::ostream* os) { *os << c.name; }
 
 class UnlockTable : public GameManagerTest, public ::testing::WithParamInterface<UnlockCase> {};
 

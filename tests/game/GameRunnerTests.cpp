@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 #include "support/StartCatalogue.h"
 
 namespace fs = std::filesystem;
@@ -19,21 +20,12 @@ namespace {
 
 class GameRunner : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "pp-gamerunner-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     proctest::ProcessResult Run(std::vector<std::string> args) {
         args.insert(args.begin(), {"--headless", "--data-dir", (dir_ / "data").string(), "--dump",
                                    (dir_ / "dump.json").string()});
         return proctest::RunProcess(PP_RUNNER_PATH, args, dir_);
     }
-    fs::path dir_;
+    testkit::TempDir dir_{"pp-gamerunner"};
 };
 
 TEST_F(GameRunner, BadCombinationsAreUsageErrors) {

@@ -10,17 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
 #include "tools/soundgen/Recipe.h"
 #include "tools/soundgen/Synth.h"
 
 namespace {
 
 soundgen::Rendered RenderRecipe(const std::string& file, bool& loop) {
-    std::ifstream in(std::string(PP_RECIPE_DIR) + "/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    auto recipe = soundgen::ParseRecipe(text.str(), file, error);
+    auto recipe = soundgen::ParseRecipe(testkit::ReadFile(std::string(PP_RECIPE_DIR) + "/" + file), file, error);
     EXPECT_TRUE(recipe) << error;
     soundgen::Rendered out;
     if (recipe) {

@@ -33,24 +33,20 @@
 #include "game/flow/UISetting.h"
 #include "game/flow/UIWinState.h"
 #include "game/flow/VibrateController.h"
+#include "support/ToneClip.h"
+#include "support/WorldFixture.h"
 #include "tests/game/ads/SimAdStack.h"
-#include "tools/soundgen/AudioFile.h"
 
 using namespace eng;
 using pp::AdsManager;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
+// `samples` of tone at 8000 Hz (one second by default).
 std::shared_ptr<AudioClip> Tone(const std::string& name, int samples = 8000) {
-    std::vector<float> s(static_cast<std::size_t>(samples));
-    for (std::size_t i = 0; i < s.size(); ++i) s[i] = 0.2f * static_cast<float>(std::sin(0.3 * static_cast<double>(i)));
-    std::string error;
-    auto clip = AudioClip::FromMemory(soundgen::EncodeWav16(s, 8000), name, error);
-    EXPECT_TRUE(clip) << error;
-    if (clip) clip->assetName = name;
-    return clip;
+    return testkit::ToneClip(samples / 8000.0, name);
 }
 
 // A distinct little sprite (compared by identity).
@@ -199,7 +195,7 @@ public:  // the case tables' lambdas reach in
     static const std::shared_ptr<Sprite>& Shown(Button* b) { return b->GetComponent<Image>()->sprite(); }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) wp->Tick(kFrame);
+        testkit::StepFrames(*wp, n);
     }
     // Placements asked for since `from`, space separated.
     std::string PlacementsSince(std::size_t from) const {

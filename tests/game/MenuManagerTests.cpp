@@ -58,6 +58,8 @@ struct ConvertCase {
     const char* wantLog;                    // "" for no line expected
     bool wantError;
 };
+// Test output shows the case by its name (not its bytes).
+void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.name; }
 
 class ConvertTable : public MenuManagerTest, public ::testing::WithParamInterface<ConvertCase> {};
 
@@ -179,6 +181,8 @@ struct RefusedCase {
     int level;
     const char* wantError;  // "" for a locked level: no error, just nothing
 };
+// Test output shows the case by its name (not its bytes).
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedOpenTable : public MenuManagerTest, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -355,6 +359,8 @@ struct CheckCase {
     const char* replace;
     const char* want;  // "Component.field: message" fragment; "" for a clean file
 };
+// Test output shows the case by its name (not its bytes).
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuCheckTable : public ::testing::TestWithParam<CheckCase> {
 protected:

@@ -29,8 +29,10 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LoadingScene.h"
 #include "game/flow/SceneController.h"
+#include "support/Files.h"
+#include "support/ToneClip.h"
+#include "support/WorldFixture.h"
 #include "tests/game/ads/SimAdStack.h"
-#include "tools/soundgen/AudioFile.h"
 
 using namespace eng;
 using pp::AdsManager;
@@ -38,17 +40,10 @@ using pp::SceneController;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
-std::shared_ptr<AudioClip> Tone(const std::string& name) {
-    std::vector<float> s(8000);
-    for (std::size_t i = 0; i < s.size(); ++i) s[i] = 0.2f * static_cast<float>(std::sin(0.3 * static_cast<double>(i)));
-    std::string error;
-    auto clip = AudioClip::FromMemory(soundgen::EncodeWav16(s, 8000), name, error);
-    EXPECT_TRUE(clip) << error;
-    if (clip) clip->assetName = name;
-    return clip;
-}
+// One second of tone.
+std::shared_ptr<AudioClip> Tone(const std::string& name) { return testkit::ToneClip(1.0, name); }
 
 std::string Kinds(const std::vector<AdsManager::Request>& rs) {
     std::string out;
@@ -118,7 +113,7 @@ protected:
 
     void Wake() { flowGo->SetActive(true); }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) w.Tick(kFrame);
+        testkit::StepFrames(w, n);
     }
     bool Shown(int i) const { return screens[i].scene->activeSelf() && screens[i].canvas->activeSelf(); }
     int ShownCount() const {
@@ -222,8 +217,8 @@ TEST_F(SceneFlowTest, LobbyPutsTheGameMusicBackOnlyWhenAnotherClipIsOn) {
 }
 
 TEST_F(SceneFlowTest, EventMenuCostsOneRewardedVideoForGood) {
-    const std::string dir = (std::filesystem::temp_directory_path() / "pp_sceneflow_event").string();
-    std::filesystem::remove_all(dir);
+    const testkit::TempDir tmp("pp-sceneflow-event");
+    const std::string dir = tmp.string();
     ASSERT_TRUE(PrefsStore::Open(dir));
     Wake();
     sc->LoadSceneAt(1);
@@ -343,8 +338,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, LoadingBarTest,
                                            LoadingCase{"from 0.8: 1.5 s", true, 0.8f, 90},
                                            // 1 - f shrinks by 1 - 2 dt a frame: 0.01 after 136 frames
                                            LoadingCase{"easing mode", false, 0.f, 136}),
-                         [](const auto& info) { return std::string(info.param.isLoading ? "Timed" : "Eased") +
-                                                       std::to_string(info.index); });
+                         [](const auto& info) {
+                             if (!info.param.isLoading) return std::string("EasedFromEmpty");
+                             return std::string(info.param.start == 0 ? "TimedFromEmpty" : "TimedFromItsStart");
+                         });
 
 TEST_F(SceneFlowTest, LoadingBarOutsideItsScreenHandsOverOnce) {
     // On an object that stays active, a full bar must not pull the player back to the lobby.
@@ -395,7 +392,7 @@ protected:
     void TearDown() override { InputSystem::instance().Reset(); }
 
     void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i) w.Tick(kFrame);
+        testkit::StepFrames(w, n);
     }
     // Down at `from`, then to `to` in 10 steps, optionally released.
     void Drag(Vec2 from, Vec2 to, bool release) {

@@ -18,6 +18,7 @@
 #include "engine/core/Asset.h"
 #include "engine/scene/Validator.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -31,21 +32,6 @@ public:
 
 private:
     std::string old_;
-};
-
-// A scratch folder per test, removed afterwards.
-class ScratchDir {
-public:
-    explicit ScratchDir(const std::string& tag)
-        : path_(fs::temp_directory_path() / ("pp-screens-" + tag + "-" + std::to_string(::getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
 };
 
 json ReadJson(const fs::path& file) {
@@ -102,7 +88,7 @@ TEST(GameScenes, LayoutRulesAreRefusedOnABrokenCopy) {
         {"checkpoint z not 0", "/objects/2/children/1/transform/position", json::array({2.6, -3, 1}), false,
          "DragLoading", "checkPoints", true},
     };
-    ScratchDir dir("rules");
+    const testkit::TempDir dir("pp-screens-rules");
     const json good = ReadJson(fixture);
     std::vector<std::string> notEnforced;
     for (const Row& row : rows) {
@@ -194,7 +180,7 @@ TEST(GameScenes, ScreensDrawTheirKeyControls) {
         {{"GameplayOverlay", "WinScreen"}, {{"win card is white", 220, 1250, +white}, {"Next pill is green", 370, 940, +green}}},
         {{"MenuObject", "MenuCanvas"}, {{"level 1 tile face", 300, 560, +lightFrame}}},
     };
-    ScratchDir dir("shots");
+    const testkit::TempDir dir("pp-screens-shots");
     for (const auto& screen : screens) {
         SCOPED_TRACE(screen.show.back());
         Shot shot;

@@ -31,6 +31,7 @@
 #include "game/flow/GameManager.h"
 #include "game/levels/shell/TossController.h"
 #include "game/levels/shell/Tossable.h"
+#include "support/Files.h"
 #include "support/GlTestContext.h"
 
 using namespace eng;
@@ -410,8 +411,8 @@ TEST(ShellGameData, ValidatorNamesEachBrokenRule) {
         {"target out of range", make(cup2, passes, "3", "2", "5"), "targetIndex", "3 is not a cup index (0..2)"},
         {"cup that cannot move", make(cup2, passes, "1", "2", "0"), "speedShowUp", "must be greater than 0"},
     };
-    const fs::path dir = fs::temp_directory_path() / ("pp-shell-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const testkit::TempDir tmp("pp-shell");
+    const std::filesystem::path& dir = tmp.path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = dir / "shell.json";
@@ -425,7 +426,6 @@ TEST(ShellGameData, ValidatorNamesEachBrokenRule) {
         EXPECT_EQ(errors[0].field, c.field);
         EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].what();
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

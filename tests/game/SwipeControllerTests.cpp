@@ -15,12 +15,13 @@
 #include "engine/ui/RectTransform.h"
 #include "game/ads/AdsManager.h"
 #include "game/flow/SwipeController.h"
+#include "support/WorldFixture.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 constexpr float kPage = 1080;
 const float kDotX[] = {-90, -30, 30, 90};
 
@@ -64,7 +65,7 @@ protected:
         return go;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) w.Tick(kFrame);
+        testkit::StepFrames(w, n);
     }
     void EndDrag(float dx) {
         PointerEventData e;

@@ -18,6 +18,7 @@
 
 #include "engine/core/Math.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
 using eng::Color32;
@@ -48,24 +49,8 @@ bool ReadPng(const fs::path& file, Png& png) {
     return true;
 }
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class Thumbnail : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "pp-thumb-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     proctest::ProcessResult Render(const std::string& level, const fs::path& out) {
         return proctest::RunProcess(PP_RUNNER_PATH,
                                     {"--headless", "--frames", "2", "--seed", "1", "--assets", kThumbAssets.string(),
@@ -73,7 +58,7 @@ protected:
                                      out.string()},
                                     dir_);
     }
-    fs::path dir_;
+    testkit::TempDir dir_{"pp-thumb"};
 };
 
 TEST_F(Thumbnail, RendersTheTemplateCentredAndTheSameEveryRun) {
@@ -102,7 +87,7 @@ TEST_F(Thumbnail, RendersTheTemplateCentredAndTheSameEveryRun) {
     for (const Color32& c : png.texels) colours.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
     EXPECT_GT(colours.size(), 20u);
 
-    EXPECT_EQ(ReadBytes(a), ReadBytes(b)) << "two renders of one template differ";
+    EXPECT_EQ(testkit::ReadFile(a), testkit::ReadFile(b)) << "two renders of one template differ";
 }
 
 TEST_F(Thumbnail, BadRequestsEndWithAMessageAndNoFile) {

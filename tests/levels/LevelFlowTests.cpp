@@ -31,6 +31,8 @@
 
 #include "engine/platform/Prefs.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/ScriptSteps.h"
 #include "support/StartCatalogue.h"
 
 namespace fs = std::filesystem;
@@ -59,10 +61,8 @@ std::string TilePath(int n) {
 }
 std::string CopyPath(const std::string& stem) { return "PlayArea/" + stem + "(Clone)"; }
 
-json WaitFor(const std::string& path, double seconds) {
-    return {{"do", "waitFor"}, {"object", path}, {"seconds", seconds}};
-}
-json Tap(const std::string& path) { return {{"do", "tap"}, {"object", path}}; }
+using testkit::steps::Tap;
+using testkit::steps::WaitFor;
 
 json Report(int level, const char* status) { return {{"platform", "Desktop"}, {"level", level}, {"status", status}}; }
 
@@ -74,13 +74,6 @@ protected:
         for (const CatalogueLevel& l : catalogue_)
             if (!fs::exists(TemplateFile(l.stem)) || !fs::exists(SolutionFile(l.stem)))
                 GTEST_SKIP() << "level '" << l.stem << "' (template or solution) is not in the assets yet";
-        std::string tmpl = (fs::temp_directory_path() / "pp-flow-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
 
     const CatalogueLevel& Level(int n) const { return catalogue_.at(std::size_t(n - 1)); }
@@ -162,7 +155,7 @@ protected:
     }
 
     std::vector<CatalogueLevel> catalogue_;
-    fs::path dir_;
+    testkit::TempDir dir_{"pp-flow"};
 };
 
 // From a fresh install: tile 1, then levels 1..k each won and left through

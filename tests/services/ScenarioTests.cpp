@@ -20,6 +20,8 @@ struct BadCase {
     const char* text;
     const char* error;
 };
+// Test output shows the case by its name (not its bytes).
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class ScenarioErrors : public ::testing::TestWithParam<BadCase> {};
 

@@ -15,6 +15,7 @@
 #include "services/sim/AdHost.h"
 #include "services/sim/AdPresenter.h"
 #include "services/sim/Scenario.h"
+#include "support/WorldFixture.h"
 
 namespace svc::sim::test {
 
@@ -68,7 +69,7 @@ private:
 
 class TestAdHost final : public AdHost {
 public:
-    static constexpr double kFrame = 1.0 / 60.0;
+    static constexpr double kFrame = testkit::kFrameSeconds;
 
     Scenario sc;
     RecordingPresenter screen;

@@ -30,6 +30,8 @@ struct FetchCase {
     Reason reason;
     bool served;  // the served values become fetchable (visible after activation)
 };
+// Test output shows the case by its name (not its bytes).
+void PrintTo(const FetchCase& c, std::ostream* os) { *os << c.name; }
 
 class FetchOutcomes : public ::testing::TestWithParam<FetchCase> {};
 

@@ -14,11 +14,13 @@
 
 #include "engine/core/World.h"
 #include "services/sim/Scenario.h"
+#include "support/Files.h"
+#include "support/WorldFixture.h"
 
 namespace simtest {
 
 inline const std::string kFixtures = std::string(PP_TEST_FIXTURES) + "/services";
-constexpr double kStep = 1.0 / 60.0;
+constexpr double kStep = testkit::kFrameSeconds;
 
 inline svc::sim::Scenario MakeScenario(const std::string& text, const std::string& baseDir = kFixtures) {
     std::string error;
@@ -27,34 +29,17 @@ inline svc::sim::Scenario MakeScenario(const std::string& text, const std::strin
     return s ? *s : svc::sim::Scenario{};
 }
 
-inline void Advance(eng::World& world, double seconds) {
-    const int frames = static_cast<int>(seconds * 60.0 + 0.5);
-    for (int i = 0; i < frames; ++i) world.Tick(kStep);
-}
+inline void Advance(eng::World& world, double seconds) { testkit::StepSeconds(world, seconds); }
 
-// A fresh folder under the temp directory, removed afterwards.
+// A fresh folder of its own (unique on the machine), removed afterwards.
 class ScratchDir {
 public:
-    explicit ScratchDir(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() /
-                ("pp-sim-" + name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()))) {
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string str() const { return path_.string(); }
-    std::string Read(const std::string& file) const {
-        std::ifstream in(path_ / file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    explicit ScratchDir(const std::string& name) : dir_("pp-sim-" + name) {}
+    std::string str() const { return dir_.string(); }
+    std::string Read(const std::string& file) const { return testkit::ReadFile(dir_ / file); }
 
 private:
-    std::filesystem::path path_;
+    testkit::TempDir dir_;
 };
 
 class ZoneGuard {

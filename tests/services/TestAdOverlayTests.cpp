@@ -28,6 +28,8 @@
 #include "engine/ui/RectTransform.h"
 #include "services/sim/TestAdOverlay.h"
 #include "support/GlTestContext.h"
+#include "support/ScriptSteps.h"
+#include "support/WorldFixture.h"
 
 using namespace eng;
 using svc::sim::AdView;
@@ -35,7 +37,7 @@ using svc::sim::TestAdOverlay;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kFrame = testkit::kFrameSeconds;
 const Vec2 kCentre{540, 960};
 const Vec2 kCloseCentre{960, 1800};  // 160 px circle, 40 px from the top-right corner
 const Vec2 kInStrip{540, 60};        // the default banner is 125 px high
@@ -90,7 +92,7 @@ struct Stage {
         InputSystem::instance().Reset();
     }
     void Ticks(int n) {
-        for (int i = 0; i < n; ++i) world.Tick(kFrame);
+        testkit::StepFrames(world, n);
     }
     void Tap(Vec2 p) {
         InputSystem::instance().FingerDown(0, p);
@@ -166,10 +168,8 @@ TEST_F(TestAdOverlayTest, AFingerHeldWhenAnAdComesUpEndsCanceledAndItsReleaseIsT
 
 TEST_F(TestAdOverlayTest, AScriptedTapOnTheCloseButtonClosesTheAd) {
     s->ShowAd(Interstitial());
-    std::string error;
-    auto script =
-        TouchScript::Parse(R"({"steps": [{"do": "tap", "object": "TestAds/Fullscreen/Close"}]})", "close.json", error);
-    ASSERT_TRUE(script) << error;
+    auto script = testkit::steps::Parse(testkit::steps::Script({testkit::steps::Tap("TestAds/Fullscreen/Close")}));
+    ASSERT_TRUE(script);
     for (int i = 0; i < 10; ++i) {
         script->Update(s->world, kFrame);
         s->world.Tick(kFrame);
@@ -372,7 +372,7 @@ protected:
         RenderFixture::TearDown();
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Tick(kFrame);
+        testkit::StepFrames(world, n);
         Draw();
     }
     void Shot(const std::string& name) {

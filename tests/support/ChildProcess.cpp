@@ -11,18 +11,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/Files.h"
+
 extern char** environ;
 
 namespace proctest {
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::vector<char*> Pointers(std::vector<std::string>& store) {
     std::vector<char*> out;
@@ -64,8 +59,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
     }
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-    r.out = ReadFile(outPath);
-    r.err = ReadFile(errPath);
+    r.out = testkit::ReadFile(outPath);
+    r.err = testkit::ReadFile(errPath);
     return r;
 }
 

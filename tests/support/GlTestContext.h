@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
+#include "support/WorldFixture.h"
 
 struct SDL_Window;
 
@@ -26,7 +27,7 @@ std::vector<eng::Color32> ReadWindowPixels(int width, int height);
 
 // A world, a main camera at (0, 0, -10) with size 9.6 (100 screen pixels per
 // world unit, world origin at the screen centre) and a render system.
-class RenderFixture : public ::testing::Test {
+class RenderFixture : public testkit::WorldTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -42,7 +43,6 @@ protected:
         return Probe(int(s.x), int(s.y));
     }
 
-    eng::World world;
     std::unique_ptr<eng::RenderSystem> render;
     std::vector<eng::Color32> frame;
     SDL_Window* window = nullptr;

@@ -1,4 +1,4 @@
-// Base of the scene tests: a fresh world, the assets root pointed at
+// Base of the scene tests: a fresh world (the kit's world test), the assets root pointed at
 // tests/fixtures/scenes, an empty call log, and the template cache cleared after.
 #pragma once
 
@@ -10,10 +10,11 @@
 #include "engine/core/World.h"
 #include "engine/scene/TemplateCache.h"
 #include "support/SceneTestTypes.h"
+#include "support/WorldFixture.h"
 
 namespace scenetest {
 
-class SceneFixtureTest : public ::testing::Test {
+class SceneFixtureTest : public testkit::WorldTest {
 protected:
     void SetUp() override {
         oldRoot_ = eng::Assets::root();
@@ -24,7 +25,6 @@ protected:
         eng::Assets::setRoot(oldRoot_);
         eng::TemplateCache::Clear();
     }
-    eng::World world;
 
 private:
     std::string oldRoot_;

@@ -10,12 +10,6 @@ namespace proctest {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::vector<CatalogueLevel> StartSceneCatalogue(const fs::path& assets) {
     std::vector<CatalogueLevel> out;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+
 namespace proctest {
 
 // A level of the main catalogue: its number in the menu and its name (the
@@ -27,7 +29,7 @@ std::vector<CatalogueLevel> StartSceneCatalogue(const std::filesystem::path& ass
 std::filesystem::path LevelTemplateFile(const std::filesystem::path& assets, const std::string& level);
 std::filesystem::path LevelSolutionFile(const std::filesystem::path& assets, const std::string& level);
 
-// A file's bytes ("" when it cannot be read).
-std::string ReadFile(const std::filesystem::path& p);
+// The kit's whole-file read, under the name these tests use.
+using testkit::ReadFile;
 
 }  // namespace proctest

@@ -20,6 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/ScriptSteps.h"
 #include "support/StartCatalogue.h"
 
 namespace fs = std::filesystem;
@@ -54,9 +56,9 @@ std::string LevelStem(int slot) {
     return "";
 }
 
-json WaitFor(const std::string& path, double seconds) { return {{"do", "waitFor"}, {"object", path}, {"seconds", seconds}}; }
-json Tap(const std::string& path) { return {{"do", "tap"}, {"object", path}}; }
-json Wait(double seconds) { return {{"do", "wait"}, {"seconds", seconds}}; }
+using testkit::steps::Tap;
+using testkit::steps::Wait;
+using testkit::steps::WaitFor;
 
 constexpr const char* kClose = "TestAds/Fullscreen/Close";
 constexpr const char* kTile1 = "MenuCanvas/LevelsPanel/Strip/Page1/Level1";
@@ -72,13 +74,6 @@ protected:
         level2_ = LevelStem(1);
         ASSERT_FALSE(level1_.empty());
         ASSERT_TRUE(fs::exists(kAssets / "levels" / level1_ / "solution.json"));
-        std::string tmpl = (fs::temp_directory_path() / "pp-ads-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
 
     // Lobby → (the app-open closed when `appOpen`) → Play → tile 1 → level 1
@@ -123,7 +118,7 @@ protected:
     }
 
     std::string level1_, level2_;
-    fs::path dir_;
+    testkit::TempDir dir_{"pp-ads-e2e"};
 };
 
 TEST_F(AdsEndToEnd, APlayersFirstLevelWithTheShippedServices) {

@@ -15,13 +15,14 @@
 #include "engine/core/World.h"
 #include "game/flow/MyNotification.h"
 #include "game/flow/NotificationControl.h"
+#include "support/WorldFixture.h"
 #include "tests/game/ads/ServiceRecorders.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testkit::kFrameSeconds;
 
 class ScopedTz {
 public:
