@@ -1,7 +1,8 @@
 // The game's runner flags:
 //   --level N    after start-up (the frame the lobby is first shown) open the
 //                level menu and main level N as its tile would; a locked
-//                level ends the run with status 1.
+//                level ends the run with status 1 (with --autoplay it is
+//                unlocked first, as if the levels before it were won).
 //   --autoplay   with --level: once the level is open, play its solution
 //                (assets/levels/<template root name>/solution.json) as the run's
 //                touch script, closing every ad that covers the level on the
@@ -89,6 +90,19 @@ void OpenRequestedLevel(GameRunState& s) {
     if (!menu) {
         Fail(s, "--level " + std::to_string(s.level) + ": the level menu did not start");
         return;
+    }
+    // A player reaches level N by winning the levels before it. An autoplayed
+    // level that is still locked (a fresh data folder) is opened as if those
+    // had been won; --level alone keeps the lock.
+    if (s.autoplay && s.level <= menu->levelCount()) {
+        const int before = LevelProgress::UnlockUpTo("", s.level);
+        if (before < s.level) {
+            LevelProgress::EnsureCurrentLevel("");  // a level was opened before, so opening N stores N
+            eng::Debug::Log("--autoplay: level " + std::to_string(s.level) + " was locked (" +
+                            LevelProgress::kLevelActived + " = " + std::to_string(before) +
+                            "); the levels before it count as won");
+            menu->SetDataLevels();
+        }
     }
     const eng::GameObject* before = gm->currentLevelObject.get();
     menu->OpenLevel(s.level);

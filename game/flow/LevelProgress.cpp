@@ -27,6 +27,13 @@ std::optional<int> LevelProgress::UnlockNext(const std::string& typeEvent, int b
     return unlocked + 1;
 }
 
+int LevelProgress::UnlockUpTo(const std::string& typeEvent, int n) {
+    const std::string key = LevelActivedKey(typeEvent);
+    const int unlocked = eng::Prefs::GetInt(key, 0);
+    if (unlocked < n) eng::Prefs::SetInt(key, n);
+    return unlocked;
+}
+
 int LevelProgress::EnsureCurrentLevel(const std::string& typeEvent) { return Ensure(CurrentLevelKey(typeEvent)); }
 
 int LevelProgress::CurrentLevel(const std::string& typeEvent, int fallback) {

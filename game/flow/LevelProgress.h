@@ -32,6 +32,9 @@ public:
     // One more level unlocked, unless `bound` (the catalogue's level count) is
     // reached: the new count, or nullopt when nothing changed.
     static std::optional<int> UnlockNext(const std::string& typeEvent, int bound);
+    // Raises the unlocked level to n when it is lower (never lowers it);
+    // returns the value before.
+    static int UnlockUpTo(const std::string& typeEvent, int n);
 
     // The level last opened, stored as 1 first when there is no value yet.
     static int EnsureCurrentLevel(const std::string& typeEvent = {});

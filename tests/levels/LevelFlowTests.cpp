@@ -258,13 +258,15 @@ TEST_F(LevelFlow, LevelFlagOpensTheLevelAfterTheLobby) {
 TEST_F(LevelFlow, AutoplayWinsEveryLevel) {
     for (int n = 1; n <= count(); ++n) {
         SCOPED_TRACE("level " + std::to_string(n) + " (" + Level(n).stem + ")");
-        SeedProgress(count());
+        // From a fresh data folder: a later level is opened as if the ones
+        // before it were won, and its win unlocks the next.
+        fs::remove_all(dir_ / "data");
         const json dump = Run(json::array(), 60, {"--level", std::to_string(n), "--autoplay"}, 0, kShippedServices);
         EXPECT_EQ(dump["game"]["winShown"], true);
         EXPECT_EQ(dump["game"]["level"], n);
         EXPECT_EQ(dump["game"]["levelObject"], CopyPath(Level(n).stem));
         EXPECT_EQ(dump["services"]["levelStatus"], json::array({Report(n + 1, "Start"), Report(n + 1, "Win")}));
-        EXPECT_EQ(Pref(dump, "LevelActived"), count());
+        EXPECT_EQ(Pref(dump, "LevelActived"), std::min(n + 1, count()));
         EXPECT_EQ(Pref(dump, "CurrentLevel"), n);
     }
 }
