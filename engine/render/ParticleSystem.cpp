@@ -145,12 +145,12 @@ ENG_REFLECT(ParticleBurst) {
 }
 
 ENG_REFLECT(ParticleColorKey) {
-    r.field("time", &ParticleColorKey::time);
+    r.field("time", &ParticleColorKey::time).range(0, 1);  // a fraction of the life
     r.field("color", &ParticleColorKey::color);
 }
 
 ENG_REFLECT(ParticleFloatKey) {
-    r.field("time", &ParticleFloatKey::time);
+    r.field("time", &ParticleFloatKey::time).range(0, 1);  // a fraction of the life
     r.field("value", &ParticleFloatKey::value);
 }
 
@@ -181,7 +181,7 @@ ENG_REFLECT(ParticleShapeModule) {
     r.field("shape", &ParticleShapeModule::shape);
     r.field("radius", &ParticleShapeModule::radius).min(0);
     r.field("angle", &ParticleShapeModule::angle).range(0, 180);  // degrees
-    r.field("arc", &ParticleShapeModule::arc);
+    r.field("arc", &ParticleShapeModule::arc).above(0).max(360);  // degrees
     r.field("emitFromEdge", &ParticleShapeModule::emitFromEdge);
     r.field("randomDirection", &ParticleShapeModule::randomDirection);
 }
@@ -229,12 +229,12 @@ ENG_REFLECT(ParticleSystem) {
             const std::string at = "emission.bursts[" + std::to_string(i) + "]";
             if (b.cycles > 1 && !(b.interval > 0)) report(at + ".interval", "must be greater than 0 with several cycles");
         }
-        if (!(ps.shape.arc > 0 && ps.shape.arc <= 360)) report("shape.arc", "must be in 0..360 degrees (not 0)");
+        // A key outside 0..1 is reported by its time's range alone.
         auto keyTimes = [&](const char* field, const auto& keys) {
-            for (std::size_t i = 0; i < keys.size(); ++i) {
-                const std::string at = std::string(field) + "[" + std::to_string(i) + "].time";
-                if (!(keys[i].time >= 0 && keys[i].time <= 1)) report(at, "must be in 0..1 (a fraction of the life)");
-                else if (i > 0 && keys[i].time < keys[i - 1].time) report(at, "keys must be in time order");
+            for (std::size_t i = 1; i < keys.size(); ++i) {
+                const bool inRange = keys[i].time >= 0 && keys[i].time <= 1;
+                if (inRange && keys[i].time < keys[i - 1].time)
+                    report(std::string(field) + "[" + std::to_string(i) + "].time", "keys must be in time order");
             }
         };
         keyTimes("colorOverLifetime.keys", ps.colorOverLifetime.keys);

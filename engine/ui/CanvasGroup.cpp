@@ -10,8 +10,6 @@ ENG_REFLECT(CanvasGroup) {
     r.field("alpha", &CanvasGroup::alpha).range(0, 1);
     r.field("interactable", &CanvasGroup::interactable);
     r.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-    r.validator([](const CanvasGroup& g, const auto& report) {
-    });
 }
 
 CanvasGroup::Effect CanvasGroup::EffectOn(const GameObject& go) {

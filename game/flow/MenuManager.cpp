@@ -114,7 +114,7 @@ void ReportCatalogueFields(const MenuManager& m, const Report& report) {
 }  // namespace
 
 ENG_REFLECT(MenuManager) {
-    r.field("scalerTransform", &MenuManager::scalerTransform);
+    r.field("scalerTransform", &MenuManager::scalerTransform).required();  // the play area that level copies go under
     r.field("levelButtons", &MenuManager::levelButtons);
     r.field("levelTemplates", &MenuManager::levelTemplates);
     r.field("spriteThumnailLevel", &MenuManager::spriteThumnailLevel);
@@ -193,8 +193,7 @@ ENG_REFLECT(MenuManager) {
                 report(field, std::string(what) + " '" + t.gameObject().path() +
                                   "' must sit at the origin, unrotated, at scale 1 (level copies are placed by it)");
         };
-        if (!m.scalerTransform) report("scalerTransform", "the play area that level copies go under is not set");
-        else atOrigin(*m.scalerTransform, "scalerTransform", "the play area");
+        if (m.scalerTransform) atOrigin(*m.scalerTransform, "scalerTransform", "the play area");
         if (m.attached()) atOrigin(m.transform(), "scalerTransform", "the menu object");
 
         for (int j = 0; j < buttons; ++j) {

@@ -46,19 +46,18 @@ bool PageWidth(const eng::RectTransform& strip, float& width) {
 }  // namespace
 
 ENG_REFLECT(SwipeController) {
-    r.field("maxPage", &SwipeController::maxPage);
+    r.field("maxPage", &SwipeController::maxPage).min(1);
     r.field("pageStep", &SwipeController::pageStep);
-    r.field("levelPagesRect", &SwipeController::levelPagesRect);
+    r.field("levelPagesRect", &SwipeController::levelPagesRect).required();  // the page strip
     r.field("tweenTime", &SwipeController::tweenTime);
     r.field("tweenType", &SwipeController::tweenType);
     r.field("barImages", &SwipeController::barImages);
-    r.field("barOpen", &SwipeController::barOpen);
+    r.field("barOpen", &SwipeController::barOpen).required();  // the page marker
     r.readonly("_currentPage", &SwipeController::currentPage);
     r.method("Next", &SwipeController::Next);
     r.method("Previous", &SwipeController::Previous);
     r.method("MovePage", &SwipeController::MovePage);
     r.validator([](const SwipeController& s, const auto& report) {
-        if (s.maxPage < 1) report("maxPage", "must be at least 1");
         if (s.maxPage != static_cast<int>(s.barImages.size()))
             report("maxPage", "must equal the number of page dots in barImages (" + std::to_string(s.barImages.size()) + ")");
         const eng::Transform* dotsParent = nullptr;
@@ -72,13 +71,9 @@ ENG_REFLECT(SwipeController) {
             if (!dotsParent) dotsParent = parent;
             else if (parent != dotsParent) report(at, "every page dot must share one parent");
         }
-        if (!s.barOpen) report("barOpen", "the page marker is not set");
-        else if (dotsParent && s.barOpen->parent() != dotsParent)
+        if (s.barOpen && dotsParent && s.barOpen->parent() != dotsParent)
             report("barOpen", "the page marker must share the page dots' parent (it moves in their anchored space)");
-        if (!s.levelPagesRect) {
-            report("levelPagesRect", "the page strip is not set");
-            return;
-        }
+        if (!s.levelPagesRect) return;
         float width = 0;
         if (!PageWidth(*s.levelPagesRect, width)) report("levelPagesRect", "the page strip has no pages");
         else if (std::fabs(s.pageStep.x + width) > 0.5f)

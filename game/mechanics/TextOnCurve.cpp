@@ -14,7 +14,7 @@ namespace pp {
 ENG_REFLECT(TextOnCurve) {
     r.field("text", &TextOnCurve::text);
     r.field("vertexCurve", &TextOnCurve::vertexCurve);
-    r.field("yCurveScaling", &TextOnCurve::yCurveScaling);
+    r.field("yCurveScaling", &TextOnCurve::yCurveScaling).finite();
     r.field("isForceUpdatingMesh", &TextOnCurve::isForceUpdatingMesh);
     r.method("WarpText", &TextOnCurve::WarpText);
     r.validator([](const TextOnCurve& t, const auto& report) {
@@ -26,7 +26,6 @@ ENG_REFLECT(TextOnCurve) {
                    !t.gameObject().GetComponent<eng::UIText>()) {
             report("text", "not set and the object has no TextLabel or UIText to bend");
         }
-        if (!std::isfinite(t.yCurveScaling)) report("yCurveScaling", "must be a finite number");
     });
 }
 

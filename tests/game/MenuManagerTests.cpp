@@ -427,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"PlayAreaOffTheOrigin", R"("transform": {"position": [0, 0, 0]})", R"("transform": {"position": [0, 1, 0]})",
                   "MenuManager.scalerTransform: the play area 'PlayArea' must sit at the origin, unrotated, at scale 1"},
         CheckCase{"PlayAreaNotSet", R"("scalerTransform": {"ref": "playArea"},)", "",
-                  "MenuManager.scalerTransform: the play area that level copies go under is not set"},
+                  "MenuManager.scalerTransform: is required: not set"},
         CheckCase{"PauseScreenNotSet", R"("UIPauseGame": {"ref": "pause"})", R"("UIPauseGame": null)",
                   "GameManager.UIPauseGame: is required: not set"}),
     [](const ::testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });

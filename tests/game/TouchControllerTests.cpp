@@ -244,14 +244,14 @@ TEST(TapLevelValidation, NamesEveryBrokenTargetControllerAndCounter) {
     std::string text;
     for (const eng::SceneError& e : eng::Validator::ValidateFile(file, true)) text += e.what() + "\n";
     for (const char* want : {
-             "object 'BadTaps': component 'TouchController': field 'touchables': lists no targets",
-             "object 'BadTaps': component 'TouchController': field 'timeDelaySoundCompleted': must not be negative",
+             "object 'BadTaps': component 'TouchController': field 'touchables': is required: empty",
+             "object 'BadTaps': component 'TouchController': field 'timeDelaySoundCompleted': must be at least 0 (is",
              "object 'BadTaps/HalfPages': component 'Touchable': field 'completedPage': the page variant needs both",
              "object 'BadTaps/NoLook': component 'Touchable': field 'completedSprite': a target needs both pages or",
-             "object 'BadTaps/Words': component 'CountTouch': field 'count': must be above 0",
+             "object 'BadTaps/Words': component 'CountTouch': field 'count': must be greater than 0 (is",
              "object 'BadTaps/Words': component 'CountTouch': field 'tmpCount': label text \"abc\" is not a whole number",
              "object 'BadTaps/TooHigh': component 'CountTouch': field 'tmpCount': starting value 150 is above 100",
-             "object 'BadTaps/NoLabel': component 'CountTouch': field 'tmpCount': is not set",
+             "object 'BadTaps/NoLabel': component 'CountTouch': field 'tmpCount': is required: not set",
          })
         EXPECT_NE(text.find(want), std::string::npos) << want << "\nin:\n" << text;
 }

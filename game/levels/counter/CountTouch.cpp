@@ -11,16 +11,12 @@ constexpr float kGoal = 100;  // the value that wins, whatever `count` is
 
 ENG_REFLECT(CountTouch) {
     r.field("uiObject", &CountTouch::uiObject);
-    r.field("tmpCount", &CountTouch::tmpCount);
+    r.field("tmpCount", &CountTouch::tmpCount).required();  // its text is the starting value
     r.field("barFill", &CountTouch::barFill);
-    r.field("count", &CountTouch::count);
+    r.field("count", &CountTouch::count).above(0);  // the bar shows value / count
     r.readonly("value", &CountTouch::value);
     r.validator([](const CountTouch& c, const auto& report) {
-        if (c.count <= 0) report("count", "must be above 0 (the bar shows value / count)");
-        if (!c.tmpCount) {
-            report("tmpCount", "is not set (its text is the starting value)");
-            return;
-        }
+        if (!c.tmpCount) return;
         const std::string text = c.tmpCount->text();
         const std::optional<int> start = eng::ParseInt(text);
         if (!start)

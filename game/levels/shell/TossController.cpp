@@ -26,11 +26,11 @@ Tossable* CupOf(const eng::Ref<eng::Transform>& t) { return t ? t->GetComponent<
 
 ENG_REFLECT(TossController) {
     r.field("objects", &TossController::objects);
-    r.field("dataDifficulties", &TossController::dataDifficulties);
-    r.field("marker", &TossController::marker);
+    r.field("dataDifficulties", &TossController::dataDifficulties).required();  // at least one pass
+    r.field("marker", &TossController::marker).required();  // the ball under the target cup
     r.field("height", &TossController::height);
     r.field("targetIndex", &TossController::targetIndex);
-    r.field("countWinTMP", &TossController::countWinTMP);
+    r.field("countWinTMP", &TossController::countWinTMP).required();  // the passes label
     r.field("pickAudioClip", &TossController::pickAudioClip);
     r.readonly("_onChooseTime", &TossController::onChooseTime);
     r.readonly("_isPlaying", &TossController::isPlaying);
@@ -50,18 +50,8 @@ ENG_REFLECT(TossController) {
                 report("objects", at + " has Tossable.index " + std::to_string(cup->index) + ", expected " +
                                       std::to_string(i));
         }
-        if (c.dataDifficulties.empty()) report("dataDifficulties", "needs at least 1 pass");
-        for (std::size_t i = 0; i < c.dataDifficulties.size(); ++i) {
-            const DataDifficulty& d = c.dataDifficulties[i];
-            const std::string at = "[" + std::to_string(i) + "]";
-            if (d.countSwap < 1)
-                report("dataDifficulties", at + ".countSwap must be at least 1, found " + std::to_string(d.countSwap));
-            if (d.swapTime < 0) report("dataDifficulties", at + ".swapTime must not be negative");
-        }
         if (c.targetIndex < 0 || c.targetIndex >= n)
             report("targetIndex", std::to_string(c.targetIndex) + " is not a cup index (0.." + std::to_string(n - 1) + ")");
-        if (!c.marker) report("marker", "is not set (the ball under the target cup)");
-        if (!c.countWinTMP) report("countWinTMP", "is not set (the passes label)");
     });
 }
 

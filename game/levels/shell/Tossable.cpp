@@ -20,15 +20,11 @@ bool LevelWon() { return GameManager::Singleton && GameManager::Singleton->isCom
 ENG_REFLECT(Tossable) {
     r.field("isShowing", &Tossable::isShowing);
     r.field("isShowed", &Tossable::isShowed);
-    r.field("distanceShowUp", &Tossable::distanceShowUp);
-    r.field("speedShowUp", &Tossable::speedShowUp);
+    r.field("distanceShowUp", &Tossable::distanceShowUp).min(0);
+    r.field("speedShowUp", &Tossable::speedShowUp).above(0);  // at 0 the cup would never arrive
     r.field("index", &Tossable::index);
     r.field("spriteRenderer", &Tossable::spriteRenderer);
     r.method("ShowTarget", &Tossable::ShowTarget);
-    r.validator([](const Tossable& t, const auto& report) {
-        if (!(t.speedShowUp > 0)) report("speedShowUp", "must be greater than 0 (the cup would never arrive)");
-        if (t.distanceShowUp < 0) report("distanceShowUp", "must not be negative");
-    });
 }
 
 void Tossable::Start() {

@@ -7,16 +7,14 @@
 namespace pp {
 
 ENG_REFLECT(TouchController) {
-    r.field("touchables", &TouchController::touchables);
-    r.field("timeDelaySoundCompleted", &TouchController::timeDelaySoundCompleted);
+    r.field("touchables", &TouchController::touchables).required();  // with none, the first target touched would win
+    r.field("timeDelaySoundCompleted", &TouchController::timeDelaySoundCompleted).min(0);
     r.field("audioClipCompleted", &TouchController::audioClipCompleted);
     r.field("audioClipTouch", &TouchController::audioClipTouch);
     r.field("isCanVibrate", &TouchController::isCanVibrate);
     r.validator([](const TouchController& c, const auto& report) {
-        if (c.touchables.empty()) report("touchables", "lists no targets (the first target touched would win)");
         for (std::size_t i = 0; i < c.touchables.size(); ++i)
             if (!c.touchables[i]) report("touchables", "entry " + std::to_string(i) + " is empty");
-        if (c.timeDelaySoundCompleted < 0) report("timeDelaySoundCompleted", "must not be negative");
     });
 }
 
