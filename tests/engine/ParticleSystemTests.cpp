@@ -438,6 +438,9 @@ TEST_F(ParticleTest, SceneDataSetsEveryModuleAndTheValidatorNamesBadFields) {
         {R"("emission": {"bursts": [{"count": 5, "cycles": 0}]})", "field 'emission.bursts[0].cycles': must be at least 1"},
         {R"("colorOverLifetime": {"keys": [{"time": 0.5}, {"time": 0.2}]})", "'colorOverLifetime.keys[1].time': keys must be in time order"},
         {R"("shape": {"shape": "Star"})", "field 'shape.shape'"},
+        {R"("shape": {"arc": 400})", "field 'shape.arc': must be in (0, 360] (is 400)"},
+        {R"("shape": {"arc": 0})", "field 'shape.arc'"},
+        {R"("sizeOverLifetime": {"keys": [{"time": 1.5}]})", "field 'sizeOverLifetime.keys[0].time'"},
     };
     SceneLoadOptions validate;
     validate.runValidateHooks = true;
