@@ -6,12 +6,11 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "game/ads/RemoteConfigReceivers.h"
 #include "services/CallbackGate.h"
 #include "services/RemoteConfigService.h"
 
 namespace pp {
-
-class MenuManager;
 
 class RemoteConfig : public eng::MonoBehaviour {
     ENG_CLASS(RemoteConfig, eng::MonoBehaviour)
@@ -32,7 +31,7 @@ public:
     std::string ads_config;
     std::string dataBannerAdv;
     std::string dataLevels;
-    eng::Ref<MenuManager> menuManager;
+    eng::Ref<LevelListReceiver> menuManager;
     svc::DependencyStatus dependencyStatus = svc::DependencyStatus::UnavailableOther;
 
     void InitializeFirebase();

@@ -10,7 +10,6 @@
 #include <charconv>
 #include <string>
 
-#include "app/Runner.h"
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
 #include "engine/core/GameObject.h"
@@ -18,6 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/input/TouchScript.h"
 #include "engine/platform/Prefs.h"
+#include "engine/runtime/RunnerExtension.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/MenuManager.h"
 #include "game/flow/SceneController.h"
@@ -68,7 +68,7 @@ void StartAutoplay(GameRunState& s, const eng::GameObject& copy) {
         return;
     }
     eng::Debug::Log("Autoplay: level " + std::to_string(s.level) + " plays " + solution);
-    app::StartScript(std::move(*script));
+    eng::StartScript(std::move(*script));
 }
 
 // Opens level s.level the way the lobby's Play button and the level's tile do.
@@ -104,7 +104,7 @@ void OpenRequestedLevel(GameRunState& s) {
 }
 
 const bool kRegistered = [] {
-    app::RunnerExtension ext;
+    eng::RunnerExtension ext;
     ext.name = "game";
     ext.addOptions = [](CLI::App& cli) {
         GameRunState& s = state();
@@ -127,7 +127,7 @@ const bool kRegistered = [] {
         autoplay->needs(level);
         if (CLI::Option* script = cli.get_option_no_throw("--script")) autoplay->excludes(script);
     };
-    ext.start = [](eng::World& world, const app::RunOptions&, std::string& error) {
+    ext.start = [](eng::World& world, const eng::RunOptions&, std::string& error) {
         GameRunState& s = state();
         if (s.level == 0) return true;
         const MenuManager* menu = world.FindObjectOfType<MenuManager>(true);
@@ -168,7 +168,7 @@ const bool kRegistered = [] {
         }
         return true;
     };
-    app::AddRunnerExtension(std::move(ext));
+    eng::AddRunnerExtension(std::move(ext));
     return true;
 }();
 
