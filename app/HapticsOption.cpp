@@ -18,7 +18,7 @@ std::string& mode() {
     return m;
 }
 
-const bool kRegistered = [] {
+const bool kHapticsOptionRegistered = [] {
     RunnerExtension ext;
     ext.name = "haptics";
     ext.addOptions = [](CLI::App& cli) {

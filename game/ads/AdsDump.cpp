@@ -92,7 +92,7 @@ Json AdsSection() {
     return j;
 }
 
-const bool kRegistered = [] {
+const bool kAdsDumpRegistered = [] {
     eng::AddDumpSection("ads", AdsSection);
     return true;
 }();

@@ -74,7 +74,7 @@ Json ServicesSection() {
     return {{"adRequests", requests}, {"levelStatus", reports}};
 }
 
-const bool kRegistered = [] {
+const bool kGameDumpRegistered = [] {
     eng::AddDumpSection("game", GameSection);
     eng::AddDumpSection("services", ServicesSection);
     return true;

@@ -103,7 +103,7 @@ void OpenRequestedLevel(GameRunState& s) {
     if (s.autoplay) StartAutoplay(s, *copy);
 }
 
-const bool kRegistered = [] {
+const bool kGameRunnerRegistered = [] {
     eng::RunnerExtension ext;
     ext.name = "game";
     ext.addOptions = [](CLI::App& cli) {

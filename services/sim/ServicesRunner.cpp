@@ -35,7 +35,7 @@ RunState& state() {
     return s;
 }
 
-const bool kRegistered = [] {
+const bool kServicesRunnerRegistered = [] {
     eng::RunnerExtension ext;
     ext.name = "services";
     ext.addOptions = [](CLI::App& cli) {
