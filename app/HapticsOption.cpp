@@ -21,6 +21,7 @@ std::string& mode() {
 const bool kHapticsOptionRegistered = [] {
     RunnerExtension ext;
     ext.name = "haptics";
+    ext.order = 2;
     ext.addOptions = [](CLI::App& cli) {
         mode() = "on";
         cli.add_option("--haptics", mode(), "What the device's haptics support: on (with advanced), basic or off")

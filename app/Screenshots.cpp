@@ -60,6 +60,7 @@ void Take(Shot& shot) {
 const bool kScreenshotsRegistered = [] {
     RunnerExtension ext;
     ext.name = "screenshots";
+    ext.order = 2;
     ext.addOptions = [](CLI::App& cli) {
         ScreenshotState& s = screenshotState();
         s = {};

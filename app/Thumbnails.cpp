@@ -71,6 +71,7 @@ void Capture(ThumbnailState& s) {
 const bool kThumbnailsRegistered = [] {
     RunnerExtension ext;
     ext.name = "render-thumbnail";
+    ext.order = 2;
     ext.addOptions = [](CLI::App& cli) {
         ThumbnailState& s = thumbnailState();
         s = {};

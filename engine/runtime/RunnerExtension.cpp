@@ -1,5 +1,6 @@
 #include "engine/runtime/RunnerExtension.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -31,7 +32,12 @@ std::vector<RunnerExtension>& RunnerExtensions() {
     return list;
 }
 
-void AddRunnerExtension(RunnerExtension ext) { RunnerExtensions().push_back(std::move(ext)); }
+void AddRunnerExtension(RunnerExtension ext) {
+    auto& list = RunnerExtensions();
+    const auto at = std::upper_bound(list.begin(), list.end(), ext.order,
+                                     [](int order, const RunnerExtension& e) { return order < e.order; });
+    list.insert(at, std::move(ext));
+}
 
 void StartScript(TouchScript script) {
     Debug::Log("Script started: " + script.name() + " (" + std::to_string(script.stepCount()) + " steps)");

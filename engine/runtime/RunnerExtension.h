@@ -47,9 +47,14 @@ struct RunnerExtension {
     // True when this run is a tool mode that builds its own world (thumbnail
     // rendering): the default start scene is then not loaded.
     std::function<bool()> replacesStartScene;
+    // Extensions add their options and start in this order, and stop in the
+    // reverse one; equal orders keep their registration order. The game's
+    // come first (0), then the services' (1), then the app's (2: screenshots
+    // are taken once everything else has drawn).
+    int order = 0;
 };
 void AddRunnerExtension(RunnerExtension ext);
-// Every extension, in registration order (the runner's view).
+// Every extension, by order (the runner's view).
 std::vector<RunnerExtension>& RunnerExtensions();
 
 // Replaces the run's touch script (the one of --script, if any) with `script`,

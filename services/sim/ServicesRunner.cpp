@@ -38,6 +38,7 @@ RunState& state() {
 const bool kServicesRunnerRegistered = [] {
     eng::RunnerExtension ext;
     ext.name = "services";
+    ext.order = 1;
     ext.addOptions = [](CLI::App& cli) {
         state().scenario.reset();
         cli.add_option_function<std::string>(
