@@ -22,50 +22,9 @@ namespace app {
 
 namespace {
 
-const char* const kCoreKeys[] = {"frames", "time", "realtime", "timeScale", "prefs", "objects"};
-
-bool IsCoreKey(std::string_view name) {
-    for (const char* k : kCoreKeys)
-        if (name == k) return true;
-    return false;
-}
-
-// Sections are registered from static initialisers of other translation
-// units, so the table lives in a function-local static. Ordered by name so
-// the document does not depend on link order.
-struct Registry {
-    std::mutex mutex;
-    std::map<std::string, Dump::Section, std::less<>> sections;
-};
-Registry& registry() {
-    static Registry r;
-    return r;
-}
-
 nlohmann::json Vec3Json(eng::Vec3 v) { return nlohmann::json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)}); }
 
 }  // namespace
-
-nlohmann::json FloatJson(float v) {
-    if (!std::isfinite(v)) return nullptr;
-    return eng::FloatForJson(v);
-}
-
-void Dump::AddSection(std::string name, Section fn) {
-    if (IsCoreKey(name)) {
-        eng::Debug::LogError("Dump: section name '" + name + "' is a core key; section ignored");
-        return;
-    }
-    auto& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.sections[std::move(name)] = std::move(fn);
-}
-
-void Dump::RemoveSection(std::string_view name) {
-    auto& r = registry();
-    std::lock_guard lock(r.mutex);
-    if (auto it = r.sections.find(name); it != r.sections.end()) r.sections.erase(it);
-}
 
 Dump::Json Dump::Objects(const eng::World& world) {
     Json objects = Json::array();
@@ -108,12 +67,7 @@ Dump::Json Dump::Build(const eng::World& world) {
     doc["objects"] = Objects(world);
 
     // Copy the table so a section may add or remove sections while it runs.
-    std::map<std::string, Section, std::less<>> sections;
-    {
-        auto& r = registry();
-        std::lock_guard lock(r.mutex);
-        sections = r.sections;
-    }
+    const std::map<std::string, Section, std::less<>> sections = eng::DumpSections();
     for (const auto& [name, fn] : sections) {
         try {
             doc[name] = fn ? fn() : Json();

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/runtime/DumpSections.h"
+
 namespace eng {
 class World;
 }
@@ -18,14 +20,12 @@ namespace app {
 class Dump {
 public:
     using Json = nlohmann::json;
-    using Section = std::function<Json()>;
+    using Section = eng::DumpSection;
 
-    // Adds (or replaces) a top-level section; `fn` runs when a dump is built,
-    // while the world is still alive. Safe to call from static initialisers.
-    // The core keys (frames, time, realtime, timeScale, prefs, objects) cannot
-    // be taken: such a section is ignored with an error line.
-    static void AddSection(std::string name, Section fn);
-    static void RemoveSection(std::string_view name);
+    // The section table lives below the app (engine/runtime/DumpSections.h)
+    // so the game and the services can add to it.
+    static void AddSection(std::string name, Section fn) { eng::AddDumpSection(std::move(name), std::move(fn)); }
+    static void RemoveSection(std::string_view name) { eng::RemoveDumpSection(name); }
 
     // The whole document for `world`. A section that throws is replaced by
     // {"error": message} so one faulty module cannot lose the rest.
@@ -41,8 +41,6 @@ public:
     static bool Write(const std::string& path, const Json& doc, std::string& error);
 };
 
-// A float as the shortest decimal that reads back as the same float
-// (0.1f is written 0.1, not 0.10000000149011612). Non-finite values give null.
-nlohmann::json FloatJson(float v);
+using eng::FloatJson;
 
 }  // namespace app

@@ -18,9 +18,10 @@ std::string& mode() {
     return m;
 }
 
-const bool kRegistered = [] {
+const bool kHapticsOptionRegistered = [] {
     RunnerExtension ext;
     ext.name = "haptics";
+    ext.order = 2;
     ext.addOptions = [](CLI::App& cli) {
         mode() = "on";
         cli.add_option("--haptics", mode(), "What the device's haptics support: on (with advanced), basic or off")

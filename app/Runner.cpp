@@ -34,10 +34,7 @@ constexpr const char* kProgram = "pocket-puzzles";
 constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr double kMaxSeconds = 1e7;  // about four months of simulated play; keeps S*60 exact in int64
 
-std::vector<RunnerExtension>& extensions() {
-    static std::vector<RunnerExtension> list;
-    return list;
-}
+std::vector<RunnerExtension>& extensions() { return eng::RunnerExtensions(); }
 
 // One line on stderr, also kept in log.txt (the console copy is muted so the
 // message appears once).
@@ -94,19 +91,10 @@ void CloseDataDir() {
     eng::LogSystem::CloseFile();
 }
 
-// A script handed over by StartScript, taken by the loop before its next step.
-std::optional<eng::TouchScript>& pendingScript() {
-    static std::optional<eng::TouchScript> s;
-    return s;
-}
-
 // The frame loop's view of the touch script: Update before each Tick; a
 // runtime error ends the run.
 bool StepScript(std::optional<eng::TouchScript>& script, eng::World& world, double dt, std::string& error) {
-    if (auto& pending = pendingScript()) {
-        script = std::move(pending);
-        pending.reset();
-    }
+    if (auto started = eng::TakeStartedScript()) script = std::move(started);
     if (!script) return true;
     script->Update(world, dt);
     if (!script->error().empty()) {
@@ -143,19 +131,6 @@ CLI::Validator SecondsCheck() {
 }
 
 }  // namespace
-
-std::optional<int64_t> RunOptions::frameLimit() const {
-    if (frames) return *frames;
-    if (seconds) return static_cast<int64_t>(std::llround(*seconds * 60.0));
-    return std::nullopt;
-}
-
-void AddRunnerExtension(RunnerExtension ext) { extensions().push_back(std::move(ext)); }
-
-void StartScript(eng::TouchScript script) {
-    eng::Debug::Log("Script started: " + script.name() + " (" + std::to_string(script.stepCount()) + " steps)");
-    pendingScript() = std::move(script);
-}
 
 std::optional<int> ParseOptions(int argc, const char* const* argv, RunOptions& out, std::string& err,
                                 std::string* helpText) {
@@ -200,7 +175,7 @@ int Run(const RunOptions& o) {
     eng::Application::isHeadless = o.headless;
     if (!o.assets.empty()) eng::Assets::setRoot(std::filesystem::absolute(o.assets).string());
 
-    pendingScript().reset();  // nothing carries over from an earlier run in this process
+    eng::TakeStartedScript();  // nothing carries over from an earlier run in this process
     ErrorCounter errorCounter;
     OpenDataDir(o);
     eng::Debug::Log(std::string(pp::VersionString()) + (o.headless ? ", headless" : ", windowed"));
@@ -411,7 +386,7 @@ int Run(const RunOptions& o) {
         Dump::RemoveSection("render");
     }  // the world is torn down here: OnDisable / OnDestroy run while prefs and log are still open
 
-    pendingScript().reset();
+    eng::TakeStartedScript();
     window.reset();
     if (sdlStarted && !sdlWasRunning) SDL_Quit();
     CloseDataDir();

@@ -7,13 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace CLI {
-class App;
-}
-namespace eng {
-class World;
-class TouchScript;
-}
+#include "engine/runtime/RunnerExtension.h"
 
 namespace app {
 
@@ -26,44 +20,13 @@ enum ExitCode : int {
     kExitScript = 4,   // the touch script is missing, broken or failed while running
 };
 
-struct RunOptions {
-    bool headless = false;
-    std::optional<int64_t> frames;   // stop after this many frames
-    std::optional<double> seconds;   // or after this much simulated time (S*60 frames, rounded)
-    std::string scene;               // empty: the assets' start scene if it exists
-    std::string dataDir;             // empty: the platform default
-    std::optional<uint32_t> seed;
-    std::string script;
-    std::string dump;
-    std::string assets;              // asset root override
-
-    // Frames to run, when bounded.
-    std::optional<int64_t> frameLimit() const;
-};
-
-// Later modules (game flow, services, screenshots) add their own flags and
-// start/exit work without touching the runner. Register from a static
-// initialiser; every function is optional.
-struct RunnerExtension {
-    std::string name;
-    // Add options to the command line.
-    std::function<void(CLI::App&)> addOptions;
-    // After the scene is loaded, before the first frame. Return false with
-    // `error` set to end the run with kExitFailure.
-    std::function<bool(eng::World&, const RunOptions&, std::string& error)> start;
-    // After the last frame, before the dump. Return false with `error` set
-    // when the extension's work failed (the run then ends with kExitFailure).
-    std::function<bool(eng::World&, std::string& error)> stop;
-    // True when this run is a tool mode that builds its own world (thumbnail
-    // rendering): the default start scene is then not loaded.
-    std::function<bool()> replacesStartScene;
-};
-void AddRunnerExtension(RunnerExtension ext);
-
-// Replaces the run's touch script (the one of --script, if any) with `script`,
-// stepped by the same loop from the next frame on. For extensions that decide
-// what to play after start-up (autoplay of a level).
-void StartScript(eng::TouchScript script);
+// The run's options and the extension hooks live below the app
+// (engine/runtime/RunnerExtension.h) so the game and the services can use
+// them; the runner implements them.
+using eng::AddRunnerExtension;
+using eng::RunnerExtension;
+using eng::RunOptions;
+using eng::StartScript;
 
 // Parses `argv` into `out`. Returns an exit code when the run must not go on
 // (kExitOk after --help, kExitUsage with a one-line message on `err`).

@@ -34,7 +34,7 @@ struct ScreenshotState {
     eng::World* world = nullptr;
 };
 
-ScreenshotState& state() {
+ScreenshotState& screenshotState() {
     static ScreenshotState s;
     return s;
 }
@@ -57,11 +57,12 @@ void Take(Shot& shot) {
     }
 }
 
-const bool kRegistered = [] {
+const bool kScreenshotsRegistered = [] {
     RunnerExtension ext;
     ext.name = "screenshots";
+    ext.order = 2;
     ext.addOptions = [](CLI::App& cli) {
-        ScreenshotState& s = state();
+        ScreenshotState& s = screenshotState();
         s = {};
         cli.add_option("--screenshot", s.files, "Write what the player sees (1080 x 1920) as PNG to FILE; repeatable");
         cli.add_option_function<std::vector<double>>(
@@ -78,7 +79,7 @@ const bool kRegistered = [] {
             ->type_name("S");
     };
     ext.start = [](eng::World& world, const RunOptions& o, std::string& error) {
-        ScreenshotState& s = state();
+        ScreenshotState& s = screenshotState();
         s.shots.clear();
         if (s.files.empty()) return true;
         if (!eng::RenderSystem::current()) {
@@ -111,7 +112,7 @@ const bool kRegistered = [] {
         return true;
     };
     ext.stop = [](eng::World& world, std::string& error) {
-        ScreenshotState& s = state();
+        ScreenshotState& s = screenshotState();
         if (s.world != &world) return true;
         for (Shot& shot : s.shots) {
             if (shot.taken) continue;

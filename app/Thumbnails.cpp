@@ -42,7 +42,7 @@ struct ThumbnailState {
     eng::World* world = nullptr;
 };
 
-ThumbnailState& state() {
+ThumbnailState& thumbnailState() {
     static ThumbnailState s;
     return s;
 }
@@ -68,11 +68,12 @@ void Capture(ThumbnailState& s) {
     eng::Debug::Log("Thumbnail written: " + s.outPath + " (" + s.level + ")");
 }
 
-const bool kRegistered = [] {
+const bool kThumbnailsRegistered = [] {
     RunnerExtension ext;
     ext.name = "render-thumbnail";
+    ext.order = 2;
     ext.addOptions = [](CLI::App& cli) {
-        ThumbnailState& s = state();
+        ThumbnailState& s = thumbnailState();
         s = {};
         auto* level = cli.add_option("--render-thumbnail", s.level,
                                      "Render the menu picture of level template FILE (an asset name, e.g. "
@@ -84,9 +85,9 @@ const bool kRegistered = [] {
         for (const char* other : {"--scene", "--script", "--screenshot"})
             if (CLI::Option* o = cli.get_option_no_throw(other)) level->excludes(o);
     };
-    ext.replacesStartScene = [] { return !state().level.empty(); };
+    ext.replacesStartScene = [] { return !thumbnailState().level.empty(); };
     ext.start = [](eng::World& world, const RunOptions&, std::string& error) {
-        ThumbnailState& s = state();
+        ThumbnailState& s = thumbnailState();
         if (s.level.empty()) return true;
         if (!eng::RenderSystem::current()) {
             error = "--render-thumbnail needs OpenGL (the offscreen driver when headless), which this run does not have";
@@ -123,7 +124,7 @@ const bool kRegistered = [] {
         return true;
     };
     ext.stop = [](eng::World& world, std::string& error) {
-        ThumbnailState& s = state();
+        ThumbnailState& s = thumbnailState();
         if (s.world != &world) return true;
         world.RemoveHook(s.hook);
         s.world = nullptr;

@@ -347,7 +347,7 @@ public:                                                                         
         static const ::eng::TypeInfo& ti = ::eng::detail::MakeType<Self>(#Self);       \
         return ti;                                                                     \
     }                                                                                  \
-    static const ::eng::detail::Registrar ENG_CONCAT(engRegistrar_, __LINE__){&Self::StaticType}; \
+    static const ::eng::detail::Registrar ENG_CONCAT(engRegistrar_, __COUNTER__){&Self::StaticType}; \
     void Self::Reflect([[maybe_unused]] ::eng::TypeBuilder<Self>& r)
 
 // ---------------------------------------------------------------------------

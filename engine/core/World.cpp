@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/RoutineClock.h"
 #include "engine/core/Scheduler.h"
-#include "engine/input/Input.h"
 
 namespace eng {
 
@@ -33,12 +32,20 @@ void SafeCall(Component& c, const char* message, F&& f) {
 }
 
 constexpr double kNow = -std::numeric_limits<double>::infinity();
+
+std::vector<std::function<void(World&)>>& WorldSetups() {
+    static std::vector<std::function<void(World&)>> list;
+    return list;
+}
 }  // namespace
+
+void World::AddWorldSetup(std::function<void(World&)> install) { WorldSetups().push_back(std::move(install)); }
 
 World::World()
     : routines_(std::make_unique<RoutineScheduler>()), invokes_(std::make_unique<InvokeScheduler>()) {
     LiveWorlds().push_back(this);
     g_current = this;
+    for (const auto& install : WorldSetups()) install(*this);
 }
 
 World::~World() {
@@ -485,8 +492,7 @@ void World::Tick(double realDeltaSeconds) {
         }
     }
 
-    InputSystem::instance().Sample(c.unscaledDeltaTime);
-    RunHooks(FramePhase::Input);
+    RunHooks(FramePhase::Input);  // touch sampling first, then the systems that read it
     Application::DrainMainThreadQueue();
     RunPendingStarts();
 

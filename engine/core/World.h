@@ -88,6 +88,10 @@ public:
     // Engine systems (physics, input, animation, tweens, rendering) plug in here.
     int AddHook(FramePhase phase, std::function<void()> fn, int order = 0);
     void RemoveHook(int id);
+    // Hooks a layer above the core puts into every world (input sampling,
+    // engine/input/Input.cpp). Register from a static initialiser; each
+    // world runs them when it is made.
+    static void AddWorldSetup(std::function<void(World&)> install);
 
     // Application background (true) / foreground (false): OnApplicationPause to
     // every active MonoBehaviour.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 namespace eng {
 
@@ -173,6 +175,19 @@ void InputSystem::State::Build(float dt) {
 
 InputSystem::InputSystem() : state_(std::make_unique<State>()) {}
 InputSystem::~InputSystem() = default;
+
+// Every world samples the touches at the start of its Input phase, before
+// the Input hooks that read them (event system, audio).
+namespace {
+const bool kSamplingInstalled = [] {
+    World::AddWorldSetup([](World& world) {
+        World* w = &world;
+        w->AddHook(FramePhase::Input, [w] { InputSystem::instance().Sample(w->clock().unscaledDeltaTime); },
+                   std::numeric_limits<int>::min());
+    });
+    return true;
+}();
+}  // namespace
 
 InputSystem& InputSystem::instance() {
     static InputSystem system;

@@ -1,5 +1,6 @@
 #include "engine/platform/Prefs.h"
 
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <cstdint>

@@ -18,7 +18,7 @@ void Material::ApplyWrapTo(Texture2D* tex) const {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kMaterialRegistered = [] {
     Assets::RegisterLoader(Material::kAssetClass, [](const std::string& name, std::string& error) -> std::shared_ptr<Asset> {
         std::string text;
         if (!Assets::ReadFile(name, "material file", text, error)) return nullptr;

@@ -79,7 +79,7 @@ Sprite::NamedResolver Sprite::namedResolver() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kSpriteRegistered = [] {
     Assets::RegisterLoader(Sprite::kAssetClass, [](const std::string& name, std::string& error) -> std::shared_ptr<Asset> {
         if (EndsWithPng(name)) {
             auto tex = Assets::Load<Texture2D>(name, error);

@@ -184,7 +184,7 @@ std::shared_ptr<Sprite> SpriteAtlas::Resolve(const std::string& name, std::strin
 void SpriteAtlas::InstallResolver() { Sprite::SetNamedResolver(&SpriteAtlas::Resolve); }
 
 namespace {
-const bool kRegistered = [] {
+const bool kSpriteAtlasRegistered = [] {
     Assets::RegisterLoader(SpriteAtlas::kAssetClass, [](const std::string& name, std::string& error) -> std::shared_ptr<Asset> {
         return SpriteAtlas::LoadFromAssets(name, error);
     });

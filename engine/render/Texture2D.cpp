@@ -135,7 +135,7 @@ std::shared_ptr<Texture2D> Texture2D::FromFile(const std::string& path, std::str
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kTexture2DRegistered = [] {
     Assets::RegisterLoader(Texture2D::kAssetClass, [](const std::string& name, std::string& error) -> std::shared_ptr<Asset> {
         const std::string path = Assets::PathOf(name);
         if (path.empty()) {

@@ -13,9 +13,9 @@
 // Absent parts of the stack read as null.
 #include <nlohmann/json.hpp>
 
-#include "app/Dump.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Prefs.h"
+#include "engine/runtime/DumpSections.h"
 #include "game/ads/AdmobVsMaxMediationManager.h"
 #include "game/ads/AdsControl.h"
 #include "game/ads/AdsManager.h"
@@ -76,7 +76,7 @@ Json AdsSection() {
         for (const AdsManager::Request& r : a->requests())
             j["requests"].push_back({{"kind", r.kind}, {"placement", r.placement}, {"time", r.time}, {"passed", r.passed}});
         for (const auto& [name, info] : a->structAds.StructAds)
-            j["placements"][name] = {{"IsShow", info.IsShow}, {"TimeShow", app::FloatJson(info.TimeShow)},
+            j["placements"][name] = {{"IsShow", info.IsShow}, {"TimeShow", eng::FloatJson(info.TimeShow)},
                                      {"LevelUnlock", info.LevelUnlock}};
         j["bannerConfigured"] = a->structAds.ConfigBanner.IsShow;
     }
@@ -96,8 +96,8 @@ Json AdsSection() {
     return j;
 }
 
-const bool kRegistered = [] {
-    app::Dump::AddSection("ads", AdsSection);
+const bool kAdsDumpRegistered = [] {
+    eng::AddDumpSection("ads", AdsSection);
     return true;
 }();
 

@@ -3,13 +3,13 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneSingleton.h"
 #include "engine/platform/Prefs.h"
 #include "game/ads/RemoteConfigController.h"
 #include "game/ads/RemoteConfigHandOffs.h"
 #include "game/ads/RemoteRead.h"
-#include "game/flow/MenuManager.h"
 #include "services/Services.h"
 
 namespace pp {

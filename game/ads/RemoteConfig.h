@@ -7,12 +7,12 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "game/ads/RemoteConfigReceivers.h"
 #include "services/CallbackGate.h"
 #include "services/RemoteConfigService.h"
 
 namespace pp {
 
-class MenuManager;
 template <class C> struct RemoteKey;
 
 class RemoteConfig : public eng::MonoBehaviour {
@@ -32,7 +32,7 @@ public:
     std::string ads_config;
     std::string dataBannerAdv;
     std::string dataLevels;
-    eng::Ref<MenuManager> menuManager;
+    eng::Ref<LevelListReceiver> menuManager;
     svc::DependencyStatus dependencyStatus = svc::DependencyStatus::UnavailableOther;
 
     void InitializeFirebase();

@@ -1,12 +1,11 @@
 #include "game/ads/RemoteConfigController.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneSingleton.h"
 #include "game/ads/RemoteConfig.h"
 #include "game/ads/RemoteConfigHandOffs.h"
 #include "game/ads/RemoteRead.h"
-#include "game/flow/MenuEventManager.h"
-#include "game/flow/MenuManager.h"
 #include "services/Services.h"
 
 namespace pp {
@@ -113,7 +112,7 @@ void RemoteConfigController::LoadData() {
     ConvertLevels(dataLevels);
     const RemoteConfigHandOffs& h = RemoteConfigHandOffs::Current();
     for (std::size_t i = 0; i < menuEventManagers.size(); ++i) {
-        if (MenuEventManager* m = menuEventManagers[i].get()) {
+        if (AdIconReceiver* m = menuEventManagers[i].get()) {
             h.setIconAd(*m);
         } else {
             eng::Debug::LogError("RemoteConfigController: menuEventManagers[" + std::to_string(i) + "] is not set");

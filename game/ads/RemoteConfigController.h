@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/ads/RemoteConfigReceivers.h"
 #include "services/CallbackGate.h"
 #include "services/RemoteConfigService.h"
 
 namespace pp {
 
-class MenuManager;
-class MenuEventManager;
 template <class C> struct RemoteKey;
 
 class RemoteConfigController : public eng::MonoBehaviour {
@@ -34,8 +33,8 @@ public:
     std::string ads_config;
     std::string dataBannerAdv;
     std::string dataLevels;
-    eng::Ref<MenuManager> menuManager;
-    std::vector<eng::Ref<MenuEventManager>> menuEventManagers;
+    eng::Ref<LevelListReceiver> menuManager;
+    std::vector<eng::Ref<AdIconReceiver>> menuEventManagers;
     svc::DependencyStatus dependencyStatus = svc::DependencyStatus::UnavailableOther;
     // Run once after every fetch, whatever its outcome.
     std::function<void()> OnFetchDone;

@@ -3,8 +3,7 @@
 #include <utility>
 
 #include "game/ads/AdsStartup.h"
-#include "game/flow/MenuEventManager.h"
-#include "game/flow/MenuManager.h"
+#include "game/ads/RemoteConfigReceivers.h"
 #include "game/native/AdmobManager.h"
 #include "game/native/NativeFull.h"
 
@@ -26,8 +25,8 @@ RemoteConfigHandOffs& Slot() {
 
 RemoteConfigHandOffs RemoteConfigHandOffs::Real() {
     RemoteConfigHandOffs h;
-    h.convertDataLevels = [](MenuManager& m, const std::string& levels) { m.ConvertDataLevels(levels); };
-    h.setIconAd = [](MenuEventManager& m) { m.SetIconAd(); };
+    h.convertDataLevels = [](LevelListReceiver& m, const std::string& levels) { m.ConvertDataLevels(levels); };
+    h.setIconAd = [](AdIconReceiver& m) { m.SetIconAd(); };
     h.startAdStack = [](const std::string& data, const std::string& adsConfig, int enableAdjust) {
         StartAdStack(data, adsConfig, enableAdjust);
     };

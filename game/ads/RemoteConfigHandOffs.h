@@ -9,12 +9,12 @@
 
 namespace pp {
 
-class MenuManager;
-class MenuEventManager;
+class LevelListReceiver;
+class AdIconReceiver;
 
 struct RemoteConfigHandOffs {
-    std::function<void(MenuManager&, const std::string& levels)> convertDataLevels;
-    std::function<void(MenuEventManager&)> setIconAd;
+    std::function<void(LevelListReceiver&, const std::string& levels)> convertDataLevels;
+    std::function<void(AdIconReceiver&)> setIconAd;
     std::function<void(const std::string& dataNetwork, const std::string& adsConfig, int enableAdjust)> startAdStack;
     std::function<void()> initNativeData;                        // AdmobManager::instance, when there is one
     std::function<void(const std::string& config)> initNativeFull;  // NativeFull::instance, when there is one

@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Dump.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/runtime/DumpSections.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/FirebaseEvent.h"
 #include "game/flow/AudioManager.h"
@@ -67,16 +67,16 @@ Json ServicesSection() {
     Json requests = Json::array();
     if (const AdsManager* ads = AdsManager::instance)
         for (const AdsManager::Request& r : ads->requests())
-            requests.push_back({{"kind", r.kind}, {"placement", r.placement}, {"time", app::FloatJson(float(r.time))}});
+            requests.push_back({{"kind", r.kind}, {"placement", r.placement}, {"time", eng::FloatJson(float(r.time))}});
     Json reports = Json::array();
     for (const FirebaseEvent::LevelReport& r : FirebaseEvent::levelReports())
         reports.push_back({{"platform", r.platform}, {"level", r.level}, {"status", r.status}});
     return {{"adRequests", requests}, {"levelStatus", reports}};
 }
 
-const bool kRegistered = [] {
-    app::Dump::AddSection("game", GameSection);
-    app::Dump::AddSection("services", ServicesSection);
+const bool kGameDumpRegistered = [] {
+    eng::AddDumpSection("game", GameSection);
+    eng::AddDumpSection("services", ServicesSection);
     return true;
 }();
 

@@ -13,13 +13,13 @@
 #include <charconv>
 #include <string>
 
-#include "app/Runner.h"
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/TouchScript.h"
+#include "engine/runtime/RunnerExtension.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelCatalogue.h"
 #include "game/flow/LevelProgress.h"
@@ -73,7 +73,7 @@ void StartAutoplay(GameRunState& s, const eng::GameObject& copy) {
     }
     eng::Debug::Log("Autoplay: level " + std::to_string(s.level) + " plays " + solution);
     script->SetClosesCovers(true);  // played as a player would: ads over the level are closed, then play goes on
-    app::StartScript(std::move(*script));
+    eng::StartScript(std::move(*script));
 }
 
 // Opens level s.level the way the lobby's Play button and the level's tile do.
@@ -122,8 +122,8 @@ void OpenRequestedLevel(GameRunState& s) {
     if (s.autoplay) StartAutoplay(s, *copy);
 }
 
-const bool kRegistered = [] {
-    app::RunnerExtension ext;
+const bool kGameRunnerRegistered = [] {
+    eng::RunnerExtension ext;
     ext.name = "game";
     ext.addOptions = [](CLI::App& cli) {
         GameRunState& s = state();
@@ -146,7 +146,7 @@ const bool kRegistered = [] {
         autoplay->needs(level);
         if (CLI::Option* script = cli.get_option_no_throw("--script")) autoplay->excludes(script);
     };
-    ext.start = [](eng::World& world, const app::RunOptions&, std::string& error) {
+    ext.start = [](eng::World& world, const eng::RunOptions&, std::string& error) {
         GameRunState& s = state();
         if (s.level == 0) return true;
         MenuManager* menu = world.FindObjectOfType<MenuManager>(true);
@@ -188,7 +188,7 @@ const bool kRegistered = [] {
         }
         return true;
     };
-    app::AddRunnerExtension(std::move(ext));
+    eng::AddRunnerExtension(std::move(ext));
     return true;
 }();
 

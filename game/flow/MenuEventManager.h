@@ -6,17 +6,18 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "game/ads/RemoteConfigReceivers.h"
 
 namespace pp {
 
-class MenuEventManager : public eng::MonoBehaviour {
-    ENG_CLASS(MenuEventManager, eng::MonoBehaviour)
+class MenuEventManager : public AdIconReceiver {
+    ENG_CLASS(MenuEventManager, AdIconReceiver)
 public:
     std::vector<eng::Ref<eng::GameObject>> eventLevels;
 
     void OpenEventLevel(int level);
     void ReloadEventLevel(int level);
-    void SetIconAd();
+    void SetIconAd() override;
 };
 
 }  // namespace pp

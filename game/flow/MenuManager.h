@@ -22,14 +22,15 @@
 #include "engine/text/UIText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ads/RemoteConfigReceivers.h"
 #include "game/flow/DataListLevel.h"
 
 namespace pp {
 
 class SwipeController;
 
-class MenuManager : public eng::MonoBehaviour {
-    ENG_CLASS(MenuManager, eng::MonoBehaviour)
+class MenuManager : public LevelListReceiver {
+    ENG_CLASS(MenuManager, LevelListReceiver)
 public:
     static MenuManager* Singleton;
 
@@ -59,7 +60,7 @@ public:
     // Slot -> template, filled by ConvertDataLevels (null: empty slot).
     std::vector<eng::Ref<eng::GameObject>> levels;
 
-    void ConvertDataLevels(std::string data);
+    void ConvertDataLevels(std::string data) override;
     void SetDataLevels();
     void OpenLevel(int n);
     void OpenRandomLevel();

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "app/Runner.h"
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataDir.h"
+#include "engine/runtime/RunnerExtension.h"
 #include "services/sim/AdPresenter.h"
 #include "services/sim/SimHub.h"
 #include "services/sim/SimLog.h"
@@ -35,9 +35,10 @@ RunState& state() {
     return s;
 }
 
-const bool kRegistered = [] {
-    app::RunnerExtension ext;
+const bool kServicesRunnerRegistered = [] {
+    eng::RunnerExtension ext;
     ext.name = "services";
+    ext.order = 1;
     ext.addOptions = [](CLI::App& cli) {
         state().scenario.reset();
         cli.add_option_function<std::string>(
@@ -51,7 +52,7 @@ const bool kRegistered = [] {
                "Scenario of the simulated ad, configuration, analytics and notification services (JSON)")
             ->type_name("FILE");
     };
-    ext.start = [](eng::World& world, const app::RunOptions& o, std::string& error) {
+    ext.start = [](eng::World& world, const eng::RunOptions& o, std::string& error) {
         RunState& st = state();
         std::optional<Scenario> scenario = std::move(st.scenario);
         st.scenario.reset();
@@ -90,7 +91,7 @@ const bool kRegistered = [] {
         }
         return true;
     };
-    app::AddRunnerExtension(std::move(ext));
+    eng::AddRunnerExtension(std::move(ext));
     return true;
 }();
 

@@ -1,6 +1,7 @@
 // The preferences store: values and types, persistence, damaged files left
 // untouched, and a writer killed at random moments.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <poll.h>

@@ -11,7 +11,7 @@ namespace {
 
 constexpr float kArriveDistance = 0.001f;
 constexpr float kHoldSeconds = 0.8f;
-constexpr int kRaisedOrder = 100;
+constexpr int kTossableRaisedOrder = 100;
 
 bool LevelWon() { return GameManager::Singleton && GameManager::Singleton->isCompleted; }
 
@@ -45,7 +45,7 @@ void Tossable::OnDisable() {
 
 void Tossable::ShowTarget() {
     target = transform().position() + transform().up() * distanceShowUp;
-    SetOrder(kRaisedOrder);
+    SetOrder(kTossableRaisedOrder);
     Begin(RiseAndReturn());
 }
 
@@ -82,7 +82,7 @@ eng::Routine Tossable::MoveTo(eng::Vec3 to) {
 }
 
 eng::Routine Tossable::RiseAndReturn() {
-    SetOrder(kRaisedOrder);
+    SetOrder(kTossableRaisedOrder);
     co_await MoveTo(target);
     isShowing = false;
     isShowed = true;

@@ -65,10 +65,10 @@ protected:
         world_ = std::make_unique<eng::World>();
         // Every hand-off becomes a "» ..." line between the components' own log lines.
         RemoteConfigHandOffs rec;
-        rec.convertDataLevels = [](MenuManager& m, const std::string& levels) {
+        rec.convertDataLevels = [](LevelListReceiver& m, const std::string& levels) {
             eng::Debug::Log("» ConvertDataLevels(" + m.gameObject().name + ", '" + levels + "')");
         };
-        rec.setIconAd = [](MenuEventManager& m) { eng::Debug::Log("» SetIconAd(" + m.gameObject().name + ")"); };
+        rec.setIconAd = [](AdIconReceiver& m) { eng::Debug::Log("» SetIconAd(" + m.gameObject().name + ")"); };
         rec.startAdStack = [](const std::string& net, const std::string& cfg, int adjust) {
             eng::Debug::Log("» StartAdStack('" + net + "', '" + cfg + "', " + std::to_string(adjust) + ")");
         };
