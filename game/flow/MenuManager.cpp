@@ -23,6 +23,7 @@
 #include "game/flow/LevelProgress.h"
 #include "game/flow/SceneController.h"
 #include "game/flow/SwipeController.h"
+#include "game/flow/ScreenCalls.h"
 
 namespace pp {
 
@@ -37,10 +38,6 @@ eng::Image* ThumbnailOf(const eng::Button& button) {
     return t.GetChild(0)->gameObject().GetComponent<eng::Image>();
 }
 
-void RequestInterstitial(AdsManager::PositionAds position) {
-    if (AdsManager* ads = AdsManager::instance) ads->ShowInterstial(position);
-    else eng::Debug::Log(std::string("Ads: no ad service for '") + AdsManager::PositionName(position) + "'");
-}
 
 void ReportLevel(int reportedLevel, GameManager::TypeStatus status) {
     const GameManager* gm = GameManager::Singleton;
@@ -403,7 +400,7 @@ void MenuManager::OpenLevel(int n) {
         }
     }
     if (n > levelCount() && levelActived_ == levelCount()) OpenRandomLevel();
-    RequestInterstitial(AdsManager::PositionAds::uimenu_thumail);
+    screens::RequestInterstitial(AdsManager::PositionAds::uimenu_thumail);
 }
 
 void MenuManager::OpenRandomLevel() {
@@ -450,7 +447,7 @@ void MenuManager::ReloadRandomLevel() {
 
 void MenuManager::OpenSettingUI() {
     if (uiSetting) uiSetting->SetActive(true);
-    RequestInterstitial(AdsManager::PositionAds::uimenu_setting);
+    screens::RequestInterstitial(AdsManager::PositionAds::uimenu_setting);
 }
 
 void MenuManager::BuildFromCatalogue() {

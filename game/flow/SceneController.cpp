@@ -12,6 +12,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/flow/AudioManager.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/ScreenCalls.h"
 
 namespace pp {
 
@@ -25,10 +26,6 @@ const char* ScreenName(int i) {
     return eng::EnumTraits<SceneController::NameScene>::info().NameOf(i);
 }
 
-void Interstitial(AdsManager::PositionAds p) {
-    if (auto* ads = AdsManager::instance) ads->ShowInterstial(p);
-    else eng::Debug::Log(std::string("Ads: no ad manager; interstitial at '") + AdsManager::PositionName(p) + "' skipped");
-}
 
 eng::AudioSource* MusicSource() {
     auto* audio = AudioManager::Singleton;
@@ -175,7 +172,7 @@ void SceneController::LoadLobbyScene() {
         music->clip = gm->music;
         music->Play();
     }
-    Interstitial(AdsManager::PositionAds::back_btn);
+    screens::RequestInterstitial(AdsManager::PositionAds::back_btn);
 }
 
 void SceneController::LoadHome() { LoadLobbyScene(); }
@@ -185,7 +182,7 @@ void SceneController::LoadMenuLevelsScene() {
     if (effect) effect->SetActive(true);
     if (auto* music = MusicSource(); music && !music->isPlaying()) music->Play();
     if (auto* audio = AudioManager::Singleton) audio->pauseMusic = false;
-    Interstitial(AdsManager::PositionAds::play_btn);
+    screens::RequestInterstitial(AdsManager::PositionAds::play_btn);
 }
 
 void SceneController::LoadEventScene(std::string eventName) {

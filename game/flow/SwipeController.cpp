@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/ads/AdsManager.h"
+#include "game/flow/ScreenCalls.h"
 
 namespace pp {
 
@@ -16,10 +17,6 @@ eng::RectTransform* RectOf(const eng::Component& c) { return dynamic_cast<eng::R
 
 eng::Vec3 Flat(eng::Vec2 v) { return {v.x, v.y, 0}; }
 
-void Interstitial(AdsManager::PositionAds p) {
-    if (auto* ads = AdsManager::instance) ads->ShowInterstial(p);
-    else eng::Debug::Log(std::string("Ads: no ad manager; interstitial at '") + AdsManager::PositionName(p) + "' skipped");
-}
 
 // Width of one page: the spacing of the strip's first two pages, or the
 // first page's own width when there is only one.
@@ -106,7 +103,7 @@ void SwipeController::Next() {
     ++currentPage_;
     targetPos_ += pageStep;
     MovePage();
-    Interstitial(AdsManager::PositionAds::uimenu_next);
+    screens::RequestInterstitial(AdsManager::PositionAds::uimenu_next);
 }
 
 void SwipeController::Previous() {
@@ -114,7 +111,7 @@ void SwipeController::Previous() {
     --currentPage_;
     targetPos_ -= pageStep;
     MovePage();
-    Interstitial(AdsManager::PositionAds::uimenu_prev);
+    screens::RequestInterstitial(AdsManager::PositionAds::uimenu_prev);
 }
 
 void SwipeController::MovePage() {

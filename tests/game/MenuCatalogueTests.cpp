@@ -249,17 +249,17 @@ TEST_F(MenuFromCatalogue, OnePageOfLevelsHasOneDotAndNoArrows) {
 
 // A broken level keeps its number and tile; it logs the file and entry and
 // opens nothing, and every other level plays.
-struct BrokenCase {
+struct CatalogueBrokenCase {
     const char* name;
     bool hasTemplate, hasThumbnail;
     const char* root;
     const char* wantError;
 };
 
-class BrokenLevel : public MenuFromCatalogue, public ::testing::WithParamInterface<BrokenCase> {};
+class BrokenLevel : public MenuFromCatalogue, public ::testing::WithParamInterface<CatalogueBrokenCase> {};
 
 TEST_P(BrokenLevel, IsNamedAndTheOthersStillOpen) {
-    const BrokenCase& c = GetParam();
+    const CatalogueBrokenCase& c = GetParam();
     AddLevel("alpha");
     AddLevel("gamma");
     if (c.hasTemplate) AddLevel("beta", c.hasThumbnail, c.root);
@@ -285,13 +285,13 @@ TEST_P(BrokenLevel, IsNamedAndTheOthersStillOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     MenuFromCatalogue, BrokenLevel,
-    ::testing::Values(BrokenCase{"UnknownLevel", false, false, "",
+    ::testing::Values(CatalogueBrokenCase{"UnknownLevel", false, false, "",
                                  "levels/catalogue.json: main[1] 'beta': template does not load: levels/beta/template.json: file not found"},
-                      BrokenCase{"NoThumbnail", true, false, "", "levels/catalogue.json: main[1] 'beta': no thumbnail"},
-                      BrokenCase{"RootNamedOtherwise", true, true, "other",
+                      CatalogueBrokenCase{"NoThumbnail", true, false, "", "levels/catalogue.json: main[1] 'beta': no thumbnail"},
+                      CatalogueBrokenCase{"RootNamedOtherwise", true, true, "other",
                                  "levels/catalogue.json: main[1] 'beta': the root object of levels/beta/template.json is "
                                  "'other': it must be named after its folder"}),
-    [](const ::testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<CatalogueBrokenCase>& i) { return std::string(i.param.name); });
 
 // An unusable catalogue file: the menu has no levels, says why, and leaves
 // everything stored as it was.
