@@ -58,4 +58,11 @@ std::string LevelProgress::DataLevels() { return eng::Prefs::GetString(kDataLeve
 
 void LevelProgress::StoreDataLevels(const std::string& text) { eng::Prefs::SetString(kDataLevels, text); }
 
+bool LevelProgress::EventMenuUnlocked(const std::string& eventName) {
+    const std::string key = EventActiveKey(eventName);
+    return eng::Prefs::HasKey(key) && eng::Prefs::GetInt(key) != 0;
+}
+
+void LevelProgress::StoreEventMenuUnlocked(const std::string& eventName) { eng::Prefs::SetInt(EventActiveKey(eventName), 1); }
+
 }  // namespace pp

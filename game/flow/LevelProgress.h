@@ -7,6 +7,7 @@
 //                         after the last level); created as 1
 //   IsTheFirst            set once the first-run level list has been taken
 //   default_data_levels   the last usable level list served remotely, verbatim
+//   Active<event>         1 once the event's menu was unlocked by a rewarded video
 #pragma once
 
 #include <optional>
@@ -20,6 +21,7 @@ public:
     static constexpr const char* kCurrentLevel = "CurrentLevel";
     static constexpr const char* kIsTheFirst = "IsTheFirst";
     static constexpr const char* kDataLevels = "default_data_levels";
+    static constexpr const char* kEventActive = "Active";
 
     // typeEvent "" for the main catalogue.
     static std::string LevelActivedKey(const std::string& typeEvent = {}) { return typeEvent + kLevelActived; }
@@ -52,6 +54,11 @@ public:
     static bool HasDataLevels();
     static std::string DataLevels();
     static void StoreDataLevels(const std::string& text);
+
+    // An event's menu, unlocked for good by one rewarded video ("Active" + name).
+    static std::string EventActiveKey(const std::string& eventName) { return kEventActive + eventName; }
+    static bool EventMenuUnlocked(const std::string& eventName);
+    static void StoreEventMenuUnlocked(const std::string& eventName);
 };
 
 }  // namespace pp

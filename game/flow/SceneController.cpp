@@ -7,11 +7,11 @@
 #include "engine/core/SceneSingleton.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/platform/Prefs.h"
 #include "engine/ui/Button.h"
 #include "game/ads/AdsManager.h"
 #include "game/flow/AudioManager.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/LevelProgress.h"
 #include "game/flow/ScreenCalls.h"
 
 namespace pp {
@@ -186,8 +186,7 @@ void SceneController::LoadMenuLevelsScene() {
 }
 
 void SceneController::LoadEventScene(std::string eventName) {
-    const std::string key = "Active" + eventName;
-    if (eng::Prefs::HasKey(key) && eng::Prefs::GetInt(key) != 0) {
+    if (LevelProgress::EventMenuUnlocked(eventName)) {
         LoadSceneAt(static_cast<int>(NameScene::EventScene));
         return;
     }
@@ -198,8 +197,8 @@ void SceneController::LoadEventScene(std::string eventName) {
     }
     // The reward may come after this controller is gone: hold it weakly.
     eng::Ref<SceneController> self(this);
-    ads->ShowRewardVideo([self, key] {
-        eng::Prefs::SetInt(key, 1);
+    ads->ShowRewardVideo([self, eventName] {
+        LevelProgress::StoreEventMenuUnlocked(eventName);
         eng::Debug::Log("event button ads");
         if (self) self->LoadSceneAt(static_cast<int>(NameScene::EventScene));
     });
