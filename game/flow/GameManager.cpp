@@ -89,6 +89,7 @@ eng::Routine GameManager::ActiveWinState() {
     // Runs on a level's component; the game manager may in principle be gone
     // when the wait ends (world teardown), so it is held by a weak reference.
     eng::Ref<GameManager> self(this);
+    ++winSequencesStarted_;
     ReadCurrentLevel();
     FirebaseEvent::LevelStatus(platform, currentLevel_ + 1, TypeStatusName(TypeStatus::Win));
     if (VibrateController* vibrate = VibrateController::Singleton) vibrate->Vibrate();

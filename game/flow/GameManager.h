@@ -43,6 +43,10 @@ public:
     // Stops a win sequence started by a skip (it runs on this persistent object).
     void CancelPendingWin();
 
+    // How many win sequences have started in this run: a level that waits
+    // before its own (an ending's sound or delay) sees whether a skip started
+    // one meanwhile.
+    int winSequencesStarted() const { return winSequencesStarted_; }
     int currentLevel() const { return currentLevel_; }
     int levelActived() const { return levelActived_; }
     float initialVolumeSFX() const { return initialVolumeSFX_; }
@@ -58,6 +62,7 @@ private:
     void SkipRewarded();
 
     int currentLevel_ = 0;
+    int winSequencesStarted_ = 0;
     int levelActived_ = 0;
     float initialVolumeSFX_ = 1;
     eng::Coroutine winRoutine_;

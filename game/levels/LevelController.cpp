@@ -34,19 +34,29 @@ bool LevelController::Finish(const Ending& ending) {
         if (VibrateController* vc = VibrateController::Singleton) vc->Vibrate();
     // With a sound the routine always runs (even for a zero delay), so the
     // sound and the win come a frame after the finish, never within it.
-    if (ending.sound || ending.winDelay > 0)
-        StartCoroutine(EndAfterDelays(ending.sound, ending.soundDelay, ending.winDelay));
+    if (ending.sound || ending.winDelay > 0) {
+        const GameManager* gm = GameManager::Singleton;
+        StartCoroutine(EndAfterDelays(ending.sound, ending.soundDelay, ending.winDelay,
+                                      gm ? gm->winSequencesStarted() : 0));
+    }
     else
         StartWinSequence();
     return true;
 }
 
-eng::Routine LevelController::EndAfterDelays(std::shared_ptr<eng::AudioClip> sound, float soundDelay, float winDelay) {
+eng::Routine LevelController::EndAfterDelays(std::shared_ptr<eng::AudioClip> sound, float soundDelay, float winDelay,
+                                             int winsBefore) {
     if (sound) {
         co_await eng::WaitForSeconds{soundDelay};
         if (AudioManager* am = AudioManager::Singleton) am->PlaySFX(sound);
     }
     if (winDelay > 0) co_await eng::WaitForSeconds{winDelay};
+    // A skip during the delays has already started the level's win sequence:
+    // a second one would report the win and play the win sound again.
+    if (const GameManager* gm = GameManager::Singleton; gm && gm->winSequencesStarted() != winsBefore) {
+        eng::Debug::Log("Level '" + gameObject().path() + "': its win sequence already runs; not started again");
+        co_return;
+    }
     StartWinSequence();
 }
 

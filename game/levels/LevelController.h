@@ -77,7 +77,7 @@ protected:
     }
 
 private:
-    eng::Routine EndAfterDelays(std::shared_ptr<eng::AudioClip> sound, float soundDelay, float winDelay);
+    eng::Routine EndAfterDelays(std::shared_ptr<eng::AudioClip> sound, float soundDelay, float winDelay, int winsBefore);
     void StartWinSequence();
 };
 

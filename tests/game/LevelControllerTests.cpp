@@ -149,6 +149,21 @@ TEST_F(LevelContractTest, TheEndingsSoundAndPulseComeBeforeTheWin) {
     EXPECT_EQ(WinSounds(), 1) << "a win sequence starts after the 0.5 s";
 }
 
+// A skip while the ending waits (its sound, its delay) starts the win
+// sequence on the game manager; the level's own start after the delays is
+// then left out, so the win is reported and sounded once.
+TEST_F(LevelContractTest, ASkipDuringTheEndingsDelaysWinsOnce) {
+    Kind* k = Make();
+    ASSERT_TRUE(k->End({ToneClip("done", 0.2), 0.3f, 0.5f, false}));
+    Seconds(0.2f);
+    gm->StartCoroutine(gm->ActiveWinState());  // what a rewarded skip does
+    EXPECT_EQ(gm->winSequencesStarted(), 1);
+    Seconds(2);
+    EXPECT_EQ(gm->winSequencesStarted(), 1) << "the level's own sequence was not started";
+    EXPECT_EQ(WinSounds(), 1);
+    EXPECT_EQ(voices->Started("done"), 1) << "the completion sound still plays";
+}
+
 TEST_F(LevelContractTest, WithoutAGameManagerTheFinishLogsOneLine) {
     pp::GameManager::Singleton = nullptr;
     eng::LogCapture log;
