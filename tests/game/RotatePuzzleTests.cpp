@@ -225,6 +225,29 @@ TEST_F(RotatePuzzleTest, DragsDoNothingWhilePausedOrOnceTheLevelIsOver) {
     EXPECT_NEAR(eng::Mathf::DeltaAngle(WorldZ(disc), 0), 0, 0.05f) << "level over: the last drag moved nothing";
 }
 
+TEST_F(RotatePuzzleTest, AFingerLiftedWhilePausedLeavesNoGrabForTheNextTouch) {
+    pp::Rotationable* disc = AddDisc("Disc", {0, 0}, 60, 0);
+    pp::RotateController* rc = AddDragController({disc, AddDisc("Other", {0, 4}, 0, 0)}, 8);
+    Turn({0, 0}, -20, false);
+    ASSERT_EQ(rc->_rotationable, disc);
+    eng::Time::setTimeScale(0);
+    Up(OnCircle({0, 0}, 70));
+    Frame();
+    eng::Time::setTimeScale(1);
+    Frame();
+
+    // The next touch starts on empty space and moves: nothing may turn.
+    Down({3, -3});
+    Frame();
+    EXPECT_EQ(rc->_rotationable, nullptr);
+    Move({3.5f, -2});
+    Frame();
+    EXPECT_NEAR(WorldZ(disc), 40, 0.05f);
+    Up({3.5f, -2});
+    Frame();
+    EXPECT_FALSE(disc->isCompleted);
+}
+
 TEST_F(RotatePuzzleTest, ALockedPieceShowsItsCompletedSpriteUpright) {
     auto tex = std::make_shared<eng::Texture2D>(4, 4, false);
     auto plain = eng::Sprite::Create(tex, {0, 0, 4, 4}), gold = eng::Sprite::Create(tex, {0, 0, 2, 2});

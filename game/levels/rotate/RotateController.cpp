@@ -58,6 +58,9 @@ void RotateController::RotateObject() {
     if (!t) return;
     switch (t->phase) {
         case eng::TouchPhase::Began: {
+            // A new touch never keeps an old grab: a finger lifted while the
+            // gate was closed (paused) left its piece held.
+            _rotationable = nullptr;
             ProbeAll(WorldPoint(*t).xy(), hits_);
             // Every hit overwrites the choice, so the last one decides.
             for (eng::Collider2D* c : hits_) {
