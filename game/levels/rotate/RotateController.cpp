@@ -45,7 +45,7 @@ eng::Vec2 RotateScreenPoint(eng::Vec3 world) {
     return {world.x * 100.f + eng::Screen::width() * 0.5f, world.y * 100.f + eng::Screen::height() * 0.5f};
 }
 
-float AtanDeg(float y, float x) { return std::atan2(y, x) * eng::Mathf::Rad2Deg; }
+float RotateAtanDeg(float y, float x) { return std::atan2(y, x) * eng::Mathf::Rad2Deg; }
 
 }  // namespace
 
@@ -73,14 +73,14 @@ void RotateController::RotateObject() {
                 _screenPos = RotateScreenPoint(piece->transform().position());
                 vec3 = {t->position.x - _screenPos.x, t->position.y - _screenPos.y, 0};
                 const eng::Vec3 right = piece->transform().right();
-                _angleOffset = AtanDeg(right.y, right.x) - AtanDeg(vec3.y, vec3.x);
+                _angleOffset = RotateAtanDeg(right.y, right.x) - RotateAtanDeg(vec3.y, vec3.x);
             }
             break;
         }
         case eng::TouchPhase::Moved: {
             if (!_rotationable) break;
             vec3 = {t->position.x - _screenPos.x, t->position.y - _screenPos.y, 0};
-            _rotationable->transform().setEulerAngles({0, 0, AtanDeg(vec3.y, vec3.x) + _angleOffset});
+            _rotationable->transform().setEulerAngles({0, 0, RotateAtanDeg(vec3.y, vec3.x) + _angleOffset});
             eng::AudioSource* sfx = RotateSfxSource();
             if (sfx && !sfx->isPlaying() && audioClipRotate)
                 if (AudioManager* am = AudioManager::Singleton) am->PlaySFX(audioClipRotate);
