@@ -14,7 +14,10 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/input/TouchScript.h"
+#include "engine/render/Camera.h"
 #include "game/TapFixture.h"
+#include "support/ScriptSteps.h"
 #include "game/levels/drag/MoveController.h"
 #include "game/mechanics/Movable.h"
 
@@ -22,7 +25,7 @@ using namespace taptest;
 
 namespace {
 
-constexpr float kH = 5.4f;  // half the visible width of the fixture's camera (9.6 x 1080/1920)
+constexpr float kDragHalfWidth = 5.4f;  // half the visible width of the fixture's camera (9.6 x 1080/1920)
 
 class MoveControllerTest : public TapFixture {
 protected:
@@ -107,6 +110,32 @@ TEST_F(MoveControllerTest, TheObjectFollowsTheFingerWithItsGrabOffsetAndIsDroppe
     EXPECT_EQ(voices->Started("place"), 2);
 }
 
+// The gesture a level's solution writes: drag A->B over 0.5 s in the script
+// format. Each frame the object sits at the frame's touch + the grab offset.
+TEST_F(MoveControllerTest, AScriptedDragEndsWithThePivotAtBPlusTheGrabOffset) {
+    pp::Movable* m = AddMovable("Cup", {1, 1}, 3);
+    Frame();
+    auto script = testkit::steps::Parse(testkit::steps::Script({testkit::steps::Drag(eng::Vec2{1.3f, 0.8f}, eng::Vec2{-2, -3}, 0.5)}));
+    ASSERT_TRUE(script);
+    int heldFrames = 0;
+    for (int i = 0; i < 120 && !script->finished(); ++i) {
+        script->Update(world, taptest::kFrame);
+        Frame();
+        if (eng::Input::touchCount() == 0 || !m->isChoosed) continue;
+        ++heldFrames;
+        const eng::Vec3 touch =
+            eng::Camera::main()->ScreenToWorldPoint({eng::Input::GetTouch(0).position.x, eng::Input::GetTouch(0).position.y, 10});
+        EXPECT_NEAR(Pos(m).x, touch.x + 1 - 1.3f, 1e-3f) << "frame " << i;
+        EXPECT_NEAR(Pos(m).y, touch.y + 1 - 0.8f, 1e-3f) << "frame " << i;
+    }
+    Frame(2);
+    EXPECT_TRUE(script->finished()) << script->error();
+    EXPECT_GE(heldFrames, 25);
+    EXPECT_FALSE(m->isChoosed);
+    EXPECT_NEAR(Pos(m).x, -2 + (1 - 1.3f), 1e-3f);
+    EXPECT_NEAR(Pos(m).y, -3 + (1 - 0.8f), 1e-3f);
+}
+
 TEST_F(MoveControllerTest, TheFrontMostActiveMovableUnderTheFingerIsGrabbed) {
     struct Candidate {
         int order;
@@ -161,8 +190,8 @@ TEST_F(MoveControllerTest, TheFrontMostActiveMovableUnderTheFingerIsGrabbed) {
 TEST_F(MoveControllerTest, MovesThatPushFurtherOutThanALimitAreRefusedWhole) {
     EXPECT_FLOAT_EQ(controller->maxPosX(), 0) << "limits are set at start";
     Frame();
-    EXPECT_NEAR(controller->maxPosX(), kH, 1e-4f);
-    EXPECT_NEAR(controller->minPosX(), -kH, 1e-4f);
+    EXPECT_NEAR(controller->maxPosX(), kDragHalfWidth, 1e-4f);
+    EXPECT_NEAR(controller->minPosX(), -kDragHalfWidth, 1e-4f);
     EXPECT_NEAR(controller->minPosY(), -9.6f + 1.2f, 1e-4f);
 
     struct Case {
@@ -404,10 +433,38 @@ TEST_F(MoveControllerTest, ScreenWallsArePlacedJustOutsideTheSideEdges) {
         }
     });
     Frame();
-    EXPECT_NEAR(m->boxLeft->transform().position().x, -(kH + 1), 1e-4f);
-    EXPECT_NEAR(m->boxRight->transform().position().x, kH + 1, 1e-4f);
+    EXPECT_NEAR(m->boxLeft->transform().position().x, -(kDragHalfWidth + 1), 1e-4f);
+    EXPECT_NEAR(m->boxRight->transform().position().x, kDragHalfWidth + 1, 1e-4f);
     EXPECT_NEAR(m->boxRight->transform().position().y, 0, 1e-5f);
     EXPECT_EQ(m->boxLeft->offset(), eng::Vec2(0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A lift that falls in a pause is never seen; the next grab drops the object
+// still held first, so two objects are never held at once.
+TEST_F(MoveControllerTest, AGrabAfterALiftMissedInAPauseDropsTheOldObjectFirst) {
+    pp::Movable* a = AddMovable("A", {-2, 0});
+    pp::Movable* b = AddMovable("B", {2, 0});
+    Frame();
+    Down({-2, 0});
+    Frame();
+    eng::Time::setTimeScale(0);
+    Up({-2, 0});
+    Frame();
+    eng::Time::setTimeScale(1);
+    Frame();
+    EXPECT_TRUE(a->isChoosed) << "the lift fell in the pause";
+    Down({2, 0});
+    Frame();
+    EXPECT_FALSE(a->isChoosed);
+    EXPECT_FALSE(a->coll->isTrigger());
+    EXPECT_EQ(controller->held(), b);
+    Up({2, 0});
+    Frame();
+    EXPECT_EQ(voices->Started("place"), 2);
 }
 
 }  // namespace
