@@ -11,15 +11,16 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/input/TouchScript.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/input/TouchScript.h"
 #include "engine/render/Camera.h"
-#include "game/TapFixture.h"
-#include "support/ScriptSteps.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Validator.h"
 #include "game/levels/drag/MoveController.h"
 #include "game/mechanics/Movable.h"
+#include "game/TapFixture.h"
+#include "support/ScriptSteps.h"
 
 using namespace taptest;
 
@@ -468,3 +469,16 @@ TEST_F(MoveControllerTest, AGrabAfterALiftMissedInAPauseDropsTheOldObjectFirst) 
 }
 
 }  // namespace
+
+TEST(DragLevelValidation, NamesTheMovableWithoutARendererAndABadScale) {
+    const std::string file = PP_TEST_FIXTURES "/game/bad_drag_level.json";
+    std::string text;
+    const auto errors = eng::Validator::ValidateFile(file, true);
+    for (const eng::SceneError& e : errors) text += e.what() + "\n";
+    for (const char* want : {
+             "object 'BadDrag/NoRenderer': component 'Movable': field 'spriteRenderer': a Movable needs a SpriteRenderer",
+             "object 'BadDrag/Shrunk': component 'Movable': field 'scaleMultiple': must be at least 0 (is",
+         })
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\nin:\n" << text;
+    EXPECT_EQ(errors.size(), 2u) << text;
+}
