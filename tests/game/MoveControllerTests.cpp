@@ -6,6 +6,7 @@
 // over or while paused.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -482,3 +483,36 @@ TEST(DragLevelValidation, NamesTheMovableWithoutARendererAndABadScale) {
         EXPECT_NE(text.find(want), std::string::npos) << want << "\nin:\n" << text;
     EXPECT_EQ(errors.size(), 2u) << text;
 }
+
+namespace {
+
+// A held body whose collider stays solid (no `coll`) pushed into a wall: the
+// physics step would shove it back out while the finger rests; it stays at
+// the finger, and it leaves the drop at rest.
+TEST_F(MoveControllerTest, ASolidHeldBodyStaysAtAStillFingerAgainstAWall) {
+    eng::GameObject* wall = world.CreateGameObject("Wall");
+    wall->transform().setPosition({0.8f, 0});
+    wall->AddComponent<eng::BoxCollider2D>();
+    wall->AddComponent<eng::Rigidbody2D>()->setBodyType(eng::RigidbodyType2D::Static);
+    pp::Movable* m = AddMovable("Hammer", {-2, 0}, 0, [](eng::GameObject& go, pp::Movable& mv) {
+        mv.coll = nullptr;
+        go.AddComponent<eng::Rigidbody2D>()->setGravityScale(0);
+    });
+    Frame();
+    Down({-2, 0});
+    Frame();
+    for (int i = 1; i <= 10; ++i) {
+        Move({-2 + 0.2f * static_cast<float>(i), 0});
+        Frame();
+    }
+    for (int i = 0; i < 10; ++i) {
+        Frame();
+        EXPECT_NEAR(Pos(m).x, 0, 1e-4f) << "still frame " << i;
+    }
+    Up({0, 0});
+    Frame();
+    const auto* rb = m->gameObject().GetComponent<eng::Rigidbody2D>();
+    EXPECT_LT(std::abs(rb->velocity().x), 0.5f) << "no momentum from the held frames";
+}
+
+}  // namespace

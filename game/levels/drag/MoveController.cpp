@@ -69,13 +69,15 @@ void MoveController::MoveObject() {
                 tr.setPosition(_touchPosition + _offset);
                 _lastPos = _touchPosition;
             }
+            Pin(*m);
             break;
         }
+        case eng::TouchPhase::Stationary:
+            if (Movable* m = _movable.get(); m && m->isChoosed) Pin(*m);
+            break;
         case eng::TouchPhase::Ended:
         case eng::TouchPhase::Canceled:
             Drop();
-            break;
-        default:  // Stationary: the object rests where the last move put it
             break;
     }
 }
@@ -111,6 +113,22 @@ void MoveController::Grab() {
     found->IsChoosed();
     found->isChoosed = true;
     _offset = found->transform().position() - _touchPosition;
+}
+
+// A held object stays where the finger put it. The physics step may push a
+// held body whose collider stays solid (no `coll`) out of what it overlaps;
+// it goes back to its last accepted place, at rest, so it neither drifts
+// from a still finger nor jumps back at the next move or flies off at the drop.
+void MoveController::Pin(Movable& m) {
+    if (!m.enabled()) return;
+    eng::Transform& tr = m.transform();
+    const eng::Vec3 place = _lastPos + _offset;
+    if (!(tr.position() == place)) tr.setPosition(place);
+    if (eng::Rigidbody2D* body = m.GetComponent<eng::Rigidbody2D>();
+        body && body->bodyType() == eng::RigidbodyType2D::Dynamic) {
+        body->setVelocity({0, 0});
+        body->setAngularVelocity(0);
+    }
 }
 
 void MoveController::Drop() {

@@ -49,6 +49,7 @@ public:
 private:
     void Grab();
     void Drop();
+    void Pin(Movable& m);
 
     eng::Vec3 _offset;
     eng::Ref<Movable> _movable;
