@@ -48,7 +48,7 @@ eng::Routine LevelController::EndAfterDelays(std::shared_ptr<eng::AudioClip> sou
                                              int winsBefore) {
     if (sound) {
         co_await eng::WaitForSeconds{soundDelay};
-        if (AudioManager* am = AudioManager::Singleton) am->PlaySFX(sound);
+        PlaySound(sound);
     }
     if (winDelay > 0) co_await eng::WaitForSeconds{winDelay};
     // A skip during the delays has already started the level's win sequence:
@@ -68,6 +68,15 @@ void LevelController::StartWinSequence() {
         return;
     }
     eng::Debug::Log("Level won on '" + gameObject().path() + "' (no game manager: no win screen)");
+}
+
+void LevelController::PlaySound(const std::shared_ptr<eng::AudioClip>& clip) {
+    if (AudioManager* am = AudioManager::Singleton; am && clip) am->PlaySFX(clip);
+}
+
+eng::AudioSource* LevelController::SoundSource() {
+    AudioManager* am = AudioManager::Singleton;
+    return am ? am->SFXSource.get() : nullptr;
 }
 
 std::optional<eng::Touch> LevelController::FirstTouch() {

@@ -18,8 +18,9 @@
 #include "engine/input/Input.h"
 
 namespace eng {
+class AudioSource;
 class Collider2D;
-}
+}  // namespace eng
 
 namespace pp {
 
@@ -57,6 +58,13 @@ protected:
 
     // The interaction gate: the level is not over and the game is not paused.
     bool TouchesOpen() const;
+
+    // One-shot on the audio manager's effect source; nothing without a clip or
+    // an audio manager (fixtures, thumbnails).
+    static void PlaySound(const std::shared_ptr<eng::AudioClip>& clip);
+    // That effect source (null without an audio manager): kinds that replay a
+    // sound while the source is free, or stop it.
+    static eng::AudioSource* SoundSource();
 
     // Touch index 0, only while at least one finger is down.
     static std::optional<eng::Touch> FirstTouch();

@@ -51,19 +51,6 @@ protected:
         d->typeDrag = type;
         return d;
     }
-    // One finger from `a` to `b` in `steps` moves; lifted unless `lift` is false.
-    void Drag(eng::Vec2 a, eng::Vec2 b, int steps = 10, bool lift = true) {
-        Down(a);
-        Frame();
-        for (int i = 1; i <= steps; ++i) {
-            const float f = float(i) / float(steps);
-            Move({a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f});
-            Frame();
-        }
-        if (!lift) return;
-        Up(b);
-        Frame();
-    }
     // A tap on empty space: a touch whose last frame is Ended, over nothing.
     void LiftElsewhere() { Tap({-5, 9}); }
 

@@ -121,6 +121,20 @@ protected:
     void Frame(int n = 1) {
         for (int i = 0; i < n; ++i) world.Tick(kFrame);
     }
+    // One finger from `a` to `b` in `steps` moves, a frame each; lifted at `b`
+    // unless `lift` is false.
+    void Drag(eng::Vec2 a, eng::Vec2 b, int steps = 10, bool lift = true) {
+        Down(a);
+        Frame();
+        for (int i = 1; i <= steps; ++i) {
+            const float f = float(i) / float(steps);
+            Move({a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f});
+            Frame();
+        }
+        if (!lift) return;
+        Up(b);
+        Frame();
+    }
     // Down in one frame, up in the next.
     void Tap(eng::Vec2 w) {
         Down(w);

@@ -49,18 +49,6 @@ protected:
         for (const pp::Touchable* t : targets) n += t->isCompleted;
         return n;
     }
-    // One finger from `a` to `b` in `steps` moves, then up.
-    void Slide(eng::Vec2 a, eng::Vec2 b, int steps) {
-        Down(a);
-        Frame();
-        for (int i = 1; i <= steps; ++i) {
-            const float f = float(i) / float(steps);
-            Move({a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f});
-            Frame();
-        }
-        Up(b);
-        Frame();
-    }
 
     eng::GameObject* level = nullptr;
     std::vector<pp::Touchable*> targets;
@@ -68,7 +56,7 @@ protected:
 };
 
 TEST_F(TouchControllerTest, SlideFromEmptySpaceMarksEveryTargetItCrossesAndWins) {
-    Slide({-4, 0}, {4, 0}, 16);
+    Drag({-4, 0}, {4, 0}, 16);
     EXPECT_EQ(Done(), 3);
     EXPECT_TRUE(controller->isCompleted);
     EXPECT_TRUE(gm->isCompleted) << "the manager's flag closes the gates";
@@ -166,7 +154,7 @@ TEST_F(TouchControllerTest, CompletionSoundWaitsItsDelayWithTheGateClosed) {
 }
 
 TEST_F(TouchControllerTest, EachNewlyCrossedTargetRestartsTheTouchSound) {
-    Slide({-4, 0}, {4, 0}, 16);
+    Drag({-4, 0}, {4, 0}, 16);
     // The 1 s touch sound is still playing at every later target, so each one
     // stops the source and starts it again.
     EXPECT_EQ(voices->Started("touch"), 3);
@@ -194,7 +182,7 @@ TEST_F(TouchControllerTest, TapsDoNotCutABusySourceAndSlidesBuzzOnlyWithAdvanced
         vibrate->isCanVibrate = c.playerAllows;
         controller->isCanVibrate = c.controllerAllows;
         eng::Haptics::ResetCount();
-        Slide({2, 2}, {2, 0}, 4);
+        Drag({2, 2}, {2, 0}, 4);
         EXPECT_TRUE(targets[2]->isCompleted);
         EXPECT_EQ(eng::Haptics::playCount(), c.buzzes)
             << "advanced " << c.advanced << " player " << c.playerAllows << " controller " << c.controllerAllows;

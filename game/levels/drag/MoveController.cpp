@@ -6,7 +6,6 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/flow/AudioManager.h"
 #include "game/flow/VibrateController.h"
 
 namespace pp {
@@ -18,10 +17,6 @@ ENG_REFLECT(MoveController) {
 }
 
 namespace {
-
-void MovePlaySfx(const std::shared_ptr<eng::AudioClip>& clip) {
-    if (AudioManager* am = AudioManager::Singleton; am && clip) am->PlaySFX(clip);
-}
 
 int MovableSortingOrder(const Movable& m) {
     if (m.spriteRenderer) return m.spriteRenderer->sortingOrder;
@@ -94,7 +89,7 @@ void MoveController::Grab() {
         if (!m || !m->isActiveAndEnabled()) continue;
         const int order = MovableSortingOrder(*m);
         if (order <= best) continue;
-        MovePlaySfx(audioClipPick);
+        PlaySound(audioClipPick);
         found = m;
         best = order;
         _lastPos = _touchPosition;
@@ -135,7 +130,7 @@ void MoveController::Drop() {
     Movable* m = _movable.get();
     _movable = nullptr;
     if (!m) return;
-    MovePlaySfx(audioClipPlace);
+    PlaySound(audioClipPlace);
     m->isChoosed = false;
     m->IsDroped();
 }

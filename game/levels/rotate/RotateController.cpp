@@ -7,7 +7,6 @@
 #include "engine/input/Input.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
-#include "game/flow/AudioManager.h"
 #include "game/flow/VibrateController.h"
 
 namespace pp {
@@ -28,11 +27,6 @@ ENG_REFLECT(RotateController) {
 }
 
 namespace {
-
-eng::AudioSource* RotateSfxSource() {
-    AudioManager* am = AudioManager::Singleton;
-    return am ? am->SFXSource.get() : nullptr;
-}
 
 // A world point in screen pixels through the main camera; without one, the
 // default logical view the touch world point assumes (100 px per unit,
@@ -81,21 +75,21 @@ void RotateController::RotateObject() {
             if (!_rotationable) break;
             vec3 = {t->position.x - _screenPos.x, t->position.y - _screenPos.y, 0};
             _rotationable->transform().setEulerAngles({0, 0, RotateAtanDeg(vec3.y, vec3.x) + _angleOffset});
-            eng::AudioSource* sfx = RotateSfxSource();
+            eng::AudioSource* sfx = SoundSource();
             if (sfx && !sfx->isPlaying() && audioClipRotate)
-                if (AudioManager* am = AudioManager::Singleton) am->PlaySFX(audioClipRotate);
+                PlaySound(audioClipRotate);
             break;
         }
         case eng::TouchPhase::Ended:
         case eng::TouchPhase::Canceled: {
             if (!_rotationable) break;
-            if (eng::AudioSource* sfx = RotateSfxSource()) sfx->Stop();
+            if (eng::AudioSource* sfx = SoundSource()) sfx->Stop();
             Rotationable* piece = _rotationable;
             const eng::Vec3 right = piece->transform().right();
             float a = eng::Vec2::Angle({1, 0}, {right.x, right.y});
             if (a > 90 && piece->isCanMirror) a = 180 - a;
             if (std::fabs(std::fabs(piece->targetAngle) - a) <= minAngleHingeJoin) {
-                if (AudioManager* am = AudioManager::Singleton; am && audioClipCompleted) am->PlaySFX(audioClipCompleted);
+                PlaySound(audioClipCompleted);
                 piece->transform().setLocalEulerAngles({0, 0, piece->targetAngle});
                 piece->isCompleted = true;
                 if (isCanVibrate)

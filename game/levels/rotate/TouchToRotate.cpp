@@ -5,7 +5,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider2D.h"
-#include "game/flow/AudioManager.h"
 #include "game/flow/GameManager.h"
 
 namespace pp {
@@ -41,7 +40,7 @@ void TouchToRotate::TouchToRotateObject() {
         Rotation* piece = c->gameObject().GetComponent<Rotation>();
         // Taps during a turn are ignored: the turn always ends on a quarter.
         if (!piece || piece->isRotating) continue;
-        if (AudioManager* am = AudioManager::Singleton; am && pickAudioClip) am->PlaySFX(pickAudioClip);
+        PlaySound(pickAudioClip);
         piece->targetZ = piece->transform().eulerAngles().z + 90;
         piece->isRotating = true;
     }

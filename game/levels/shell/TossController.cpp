@@ -8,7 +8,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "game/flow/AudioManager.h"
 #include "game/levels/shell/Tossable.h"
 
 namespace pp {
@@ -152,7 +151,7 @@ bool TossController::TryPick() {
     if (!cup || cup->isShowed) return false;
 
     isPlaying_ = false;
-    if (AudioManager::Singleton && pickAudioClip) AudioManager::Singleton->PlaySFX(pickAudioClip);
+    PlaySound(pickAudioClip);
     cup->target = cup->transform().position() + cup->transform().up() * cup->distanceShowUp;
     if (cup->spriteRenderer) cup->spriteRenderer->sortingOrder = kRaisedOrder;
     cup->isShowing = true;

@@ -2,7 +2,6 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider2D.h"
-#include "game/flow/AudioManager.h"
 
 namespace pp {
 
@@ -11,20 +10,6 @@ ENG_REFLECT(DragController) {
     r.field("audioClipPlace", &DragController::audioClipPlace);
     r.field("audioClipDrag", &DragController::audioClipDrag);
 }
-
-namespace {
-
-eng::AudioSource* SliderSfxSource() {
-    AudioManager* am = AudioManager::Singleton;
-    return am ? am->SFXSource.get() : nullptr;
-}
-
-void SliderPlayOneShot(const std::shared_ptr<eng::AudioClip>& clip) {
-    if (!clip) return;
-    if (eng::AudioSource* sfx = SliderSfxSource()) sfx->PlayOneShot(clip);
-}
-
-}  // namespace
 
 void DragController::Update() {
     if (TouchesOpen()) DragMoveObject();
@@ -41,7 +26,7 @@ void DragController::DragMoveObject() {
         // A completed slider is still grabbed (sound, zoom); it just does not move.
         Dragable* d = hit ? hit->gameObject().GetComponent<Dragable>() : nullptr;
         if (!d) return;
-        SliderPlayOneShot(audioClipPick);
+        PlaySound(audioClipPick);
         _dragable = d;
         _dragMoveAbleTransform = &d->MovingTransform();
         _lastPosition = {w.x, w.y, 0};
@@ -60,8 +45,8 @@ void DragController::DragMoveObject() {
                                         : eng::Vec3{p.x + (w.x - _lastPosition.x), p.y, 0};
         moving.setPosition(next);
         if ((next - p).sqrMagnitude() >= 1e-10f) {
-            eng::AudioSource* sfx = SliderSfxSource();
-            if (sfx && !sfx->isPlaying()) SliderPlayOneShot(audioClipDrag);
+            eng::AudioSource* sfx = SoundSource();
+            if (sfx && !sfx->isPlaying()) PlaySound(audioClipDrag);
         }
         if (vertical)
             _dragable->CheckVertical();
@@ -74,9 +59,9 @@ void DragController::DragMoveObject() {
         return;
     case eng::TouchPhase::Ended:
     case eng::TouchPhase::Canceled:
-        if (eng::AudioSource* sfx = SliderSfxSource()) sfx->Stop();
+        if (eng::AudioSource* sfx = SoundSource()) sfx->Stop();
         if (!_dragable) return;
-        SliderPlayOneShot(audioClipPlace);
+        PlaySound(audioClipPlace);
         if (_anim) _anim->SetTrigger("Shrink");
         _dragable = nullptr;
         _dragMoveAbleTransform = nullptr;

@@ -1,7 +1,6 @@
 #include "game/levels/tap/TouchController.h"
 
 #include "engine/platform/Haptics.h"
-#include "game/flow/AudioManager.h"
 #include "game/flow/VibrateController.h"
 
 namespace pp {
@@ -18,19 +17,6 @@ ENG_REFLECT(TouchController) {
     });
 }
 
-namespace {
-
-eng::AudioSource* SfxSource() {
-    AudioManager* am = AudioManager::Singleton;
-    return am ? am->SFXSource.get() : nullptr;
-}
-
-void PlaySfx(const std::shared_ptr<eng::AudioClip>& clip) {
-    if (AudioManager* am = AudioManager::Singleton; am && clip) am->PlaySFX(clip);
-}
-
-}  // namespace
-
 void TouchController::Update() {
     if (TouchesOpen()) TouchObject();
 }
@@ -43,16 +29,16 @@ void TouchController::TouchObject() {
     Touchable* target = ProbeFor<Touchable>(WorldPoint(*t).xy());
     if (!target || target->isCompleted) return;
 
-    eng::AudioSource* sfx = SfxSource();
+    eng::AudioSource* sfx = SoundSource();
     if (t->phase == eng::TouchPhase::Began) {
-        if (!(sfx && sfx->isPlaying())) PlaySfx(audioClipTouch);
+        if (!(sfx && sfx->isPlaying())) PlaySound(audioClipTouch);
         if (isCanVibrate)
             if (VibrateController* vc = VibrateController::Singleton) vc->Vibrate();
     } else {
         // A slide restarts the touch sound on each new target; stopping the
         // one effect source silences every effect playing.
         if (sfx && sfx->isPlaying()) sfx->Stop();
-        PlaySfx(audioClipTouch);
+        PlaySound(audioClipTouch);
         const VibrateController* vc = VibrateController::Singleton;
         if (isCanVibrate && vc && vc->isCanVibrate && eng::Haptics::MeetsAdvancedRequirements())
             eng::Haptics::PlayConstant(0.1f, 0.1f, 0.1f);
